@@ -1,0 +1,74 @@
+# The test bench.
+#
+# setup_add_test(NAME SOURCES src... [LIBS lib...] [ARGS arg...] [DISPLAY]
+#                [TIMEOUT seconds] [NO_MAIN])
+#
+# Native build: one test NAME.native. Windows build: one executable run under
+# Wine in both prefixes, as tests NAME.win64 (WOW64) and NAME.win32. DISPLAY
+# gives the test an Xvfb display. Every test has a time limit; a crash or a
+# hang fails the test and never stops the run.
+
+if(SETUP_WINDOWS)
+  set(SETUP_WINE_DIR ${CMAKE_BINARY_DIR}/wine)
+  set(SETUP_WINE_RUN ${CMAKE_SOURCE_DIR}/tests/wine/run.sh)
+  set(SETUP_PREFIXES win64 win32)
+  foreach(prefix ${SETUP_PREFIXES})
+    add_test(NAME bench.${prefix}.up
+             COMMAND ${CMAKE_SOURCE_DIR}/tests/wine/prefix.sh up ${SETUP_WINE_DIR} ${prefix})
+    add_test(NAME bench.${prefix}.down
+             COMMAND ${CMAKE_SOURCE_DIR}/tests/wine/prefix.sh down ${SETUP_WINE_DIR} ${prefix})
+    set_tests_properties(bench.${prefix}.up PROPERTIES FIXTURES_SETUP wine_${prefix} TIMEOUT 900)
+    set_tests_properties(bench.${prefix}.down PROPERTIES FIXTURES_CLEANUP wine_${prefix} TIMEOUT 60)
+  endforeach()
+  add_test(NAME bench.xvfb.up COMMAND ${CMAKE_SOURCE_DIR}/tests/wine/xvfb.sh up ${SETUP_WINE_DIR})
+  add_test(NAME bench.xvfb.down COMMAND ${CMAKE_SOURCE_DIR}/tests/wine/xvfb.sh down ${SETUP_WINE_DIR})
+  set_tests_properties(bench.xvfb.up PROPERTIES FIXTURES_SETUP xvfb TIMEOUT 60)
+  set_tests_properties(bench.xvfb.down PROPERTIES FIXTURES_CLEANUP xvfb TIMEOUT 60)
+endif()
+
+# Registers a test program that is already built (a target) with the bench.
+function(setup_register_test name target)
+  cmake_parse_arguments(T "DISPLAY;RAW" "TIMEOUT" "ARGS" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT ${SETUP_TEST_TIMEOUT})
+  endif()
+  if(T_RAW)
+    set(gtest_flag "")
+  else()
+    set(gtest_flag --gtest)
+  endif()
+  if(SETUP_WINDOWS)
+    foreach(prefix ${SETUP_PREFIXES})
+      add_test(NAME ${name}.${prefix}
+               COMMAND ${SETUP_WINE_RUN} ${gtest_flag} ${SETUP_WINE_DIR} ${prefix}
+                       $<TARGET_FILE:${target}> ${T_ARGS})
+      set(fixtures wine_${prefix})
+      if(T_DISPLAY)
+        list(APPEND fixtures xvfb)
+        set_tests_properties(${name}.${prefix} PROPERTIES ENVIRONMENT SETUP_NEEDS_DISPLAY=1)
+      endif()
+      set_tests_properties(${name}.${prefix} PROPERTIES
+        FIXTURES_REQUIRED "${fixtures}" TIMEOUT ${T_TIMEOUT} LABELS "windows;${prefix}")
+    endforeach()
+  else()
+    add_test(NAME ${name}.native COMMAND ${target} ${T_ARGS})
+    set_tests_properties(${name}.native PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS native)
+  endif()
+endfunction()
+
+function(setup_add_test name)
+  cmake_parse_arguments(T "DISPLAY;NO_MAIN" "TIMEOUT" "SOURCES;LIBS;ARGS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE setup_options ${T_LIBS} gmock gtest)
+  if(NOT T_NO_MAIN)
+    target_link_libraries(${name} PRIVATE setup_test_main)
+  endif()
+  set(extra)
+  if(T_DISPLAY)
+    list(APPEND extra DISPLAY)
+  endif()
+  if(T_TIMEOUT)
+    list(APPEND extra TIMEOUT ${T_TIMEOUT})
+  endif()
+  setup_register_test(${name} ${name} ${extra} ARGS ${T_ARGS})
+endfunction()

@@ -1,0 +1,36 @@
+// The run mode and the record of one run's state, handed to every action.
+#pragma once
+
+#include <cstdint>
+
+#include "base/dual_string.h"
+#include "base/ref_object.h"
+
+enum SetupMode : int32_t {
+  ModeUnset = -1,
+  ModeInstall = 0,
+  ModeRepair = 1,                // "/REPAIR"
+  ModeUpgrade = 2,               // "/UPGRADE"
+  ModeUninstallLauncher = 3,     // started as "...uninstall.exe": relaunches a copy
+  ModeUninstall = 4,             // "/UNINSTALL" or "/UNINSTALL_COPY"
+};
+
+// Four version parts, each 0..65535 when they come from a version text.
+struct VersionParts {
+  uint32_t major = 0;
+  uint32_t minor = 0;
+  uint32_t build = 0;
+  uint32_t revision = 0;
+};
+
+class CSetupContext : public CRefObject {
+ public:
+  // Always the same value as the engine's run mode; chooses the action lists.
+  int32_t listSelector = ModeUnset;
+  CDualString productCode;   // also the name of the instance mutex
+  CDualString productName;
+  CDualString publisher;
+  VersionParts version;
+  CDualString installDir;
+  CDualString extractionRoot;  // ends with a backslash
+};

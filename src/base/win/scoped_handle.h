@@ -1,0 +1,150 @@
+// Owning wrappers for Windows handles, one per handle kind.
+#pragma once
+
+#include <windows.h>
+
+#include "base/scoped_resource.h"
+
+namespace win_traits {
+
+// Kernel handles: both null and INVALID_HANDLE_VALUE mean "none", because
+// CreateFile answers the one and most other calls the other.
+struct Handle {
+  using Type = HANDLE;
+  static Type Invalid() { return nullptr; }
+  static bool IsValid(Type h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
+  static void Close(Type h) { ::CloseHandle(h); }
+};
+
+struct FindHandle {
+  using Type = HANDLE;
+  static Type Invalid() { return INVALID_HANDLE_VALUE; }
+  static bool IsValid(Type h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
+  static void Close(Type h) { ::FindClose(h); }
+};
+
+struct RegKey {
+  using Type = HKEY;
+  static Type Invalid() { return nullptr; }
+  static void Close(Type key) { ::RegCloseKey(key); }
+};
+
+struct Library {
+  using Type = HMODULE;
+  static Type Invalid() { return nullptr; }
+  static void Close(Type module) { ::FreeLibrary(module); }
+};
+
+struct LocalBlock {
+  using Type = HLOCAL;
+  static Type Invalid() { return nullptr; }
+  static void Close(Type block) { ::LocalFree(block); }
+};
+
+struct MappedView {
+  using Type = void*;
+  static Type Invalid() { return nullptr; }
+  static void Close(Type view) { ::UnmapViewOfFile(view); }
+};
+
+template <typename GdiObject>
+struct Gdi {
+  using Type = GdiObject;
+  static Type Invalid() { return nullptr; }
+  static void Close(Type object) { ::DeleteObject(object); }
+};
+
+struct MemoryDC {
+  using Type = HDC;
+  static Type Invalid() { return nullptr; }
+  static void Close(Type dc) { ::DeleteDC(dc); }
+};
+
+struct Icon {
+  using Type = HICON;
+  static Type Invalid() { return nullptr; }
+  static void Close(Type icon) { ::DestroyIcon(icon); }
+};
+
+}  // namespace win_traits
+
+using ScopedHandle = ScopedResource<win_traits::Handle>;
+using ScopedFindHandle = ScopedResource<win_traits::FindHandle>;
+using ScopedRegKey = ScopedResource<win_traits::RegKey>;
+using ScopedLibrary = ScopedResource<win_traits::Library>;
+using ScopedLocalBlock = ScopedResource<win_traits::LocalBlock>;
+using ScopedMappedView = ScopedResource<win_traits::MappedView>;
+using ScopedMemoryDC = ScopedResource<win_traits::MemoryDC>;
+using ScopedIcon = ScopedResource<win_traits::Icon>;
+template <typename GdiObject>
+using ScopedGdiObject = ScopedResource<win_traits::Gdi<GdiObject>>;
+using ScopedBitmap = ScopedGdiObject<HBITMAP>;
+using ScopedBrush = ScopedGdiObject<HBRUSH>;
+using ScopedFont = ScopedGdiObject<HFONT>;
+using ScopedRegion = ScopedGdiObject<HRGN>;
+
+// A block from the process heap, typed.
+template <typename T>
+class ScopedHeapBlock {
+ public:
+  ScopedHeapBlock() = default;
+  // Allocates `bytes` zeroed bytes; check IsValid() for success.
+  explicit ScopedHeapBlock(size_t bytes)
+      : block_(static_cast<T*>(::HeapAlloc(::GetProcessHeap(), HEAP_ZERO_MEMORY, bytes))) {}
+  ~ScopedHeapBlock() { Reset(); }
+  ScopedHeapBlock(const ScopedHeapBlock&) = delete;
+  ScopedHeapBlock& operator=(const ScopedHeapBlock&) = delete;
+  ScopedHeapBlock(ScopedHeapBlock&& other) noexcept : block_(other.Release()) {}
+  ScopedHeapBlock& operator=(ScopedHeapBlock&& other) noexcept {
+    if (this != &other) Reset(other.Release());
+    return *this;
+  }
+
+  bool IsValid() const { return block_ != nullptr; }
+  explicit operator bool() const { return IsValid(); }
+  T* Get() const { return block_; }
+  T* Release() {
+    T* block = block_;
+    block_ = nullptr;
+    return block;
+  }
+  void Reset(T* block = nullptr) {
+    if (block_) ::HeapFree(::GetProcessHeap(), 0, block_);
+    block_ = block;
+  }
+
+ private:
+  T* block_ = nullptr;
+};
+
+// A DC from GetDC, given back to its window with ReleaseDC.
+class ScopedWindowDC {
+ public:
+  explicit ScopedWindowDC(HWND window) : window_(window), dc_(::GetDC(window)) {}
+  ~ScopedWindowDC() {
+    if (dc_) ::ReleaseDC(window_, dc_);
+  }
+  ScopedWindowDC(const ScopedWindowDC&) = delete;
+  ScopedWindowDC& operator=(const ScopedWindowDC&) = delete;
+  HDC Get() const { return dc_; }
+  explicit operator bool() const { return dc_ != nullptr; }
+
+ private:
+  HWND window_;
+  HDC dc_;
+};
+
+// Selects an object into a DC and selects the previous one back.
+class ScopedSelectObject {
+ public:
+  ScopedSelectObject(HDC dc, HGDIOBJ object) : dc_(dc), previous_(::SelectObject(dc, object)) {}
+  ~ScopedSelectObject() {
+    if (previous_ && previous_ != HGDI_ERROR) ::SelectObject(dc_, previous_);
+  }
+  ScopedSelectObject(const ScopedSelectObject&) = delete;
+  ScopedSelectObject& operator=(const ScopedSelectObject&) = delete;
+
+ private:
+  HDC dc_;
+  HGDIOBJ previous_;
+};

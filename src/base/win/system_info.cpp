@@ -1,0 +1,79 @@
+#include "base/win/system_info.h"
+
+#include <windows.h>
+
+#include "base/language.h"
+#include "base/os_version.h"
+
+namespace {
+
+constexpr WORD kArchitectureAmd64 = 9;
+constexpr WORD kArchitectureIa64 = 6;
+
+template <typename Function>
+Function LookUp(const wchar_t* module, const char* name) {
+  HMODULE handle = ::GetModuleHandleW(module);
+  return handle ? reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(handle, name)))
+                : nullptr;
+}
+
+using Wow64DisableFn = BOOL(WINAPI*)(PVOID*);
+using Wow64RevertFn = BOOL(WINAPI*)(PVOID);
+
+struct RedirectionFunctions {
+  Wow64DisableFn disable;
+  Wow64RevertFn revert;
+};
+
+const RedirectionFunctions& Redirection() {
+  static const RedirectionFunctions functions = {
+      LookUp<Wow64DisableFn>(L"kernel32", "Wow64DisableWow64FsRedirection"),
+      LookUp<Wow64RevertFn>(L"kernel32", "Wow64RevertWow64FsRedirection")};
+  return functions;
+}
+
+PVOID gPreviousRedirection = nullptr;
+
+}  // namespace
+
+bool Is64BitWindows() {
+  using GetNativeSystemInfoFn = void(WINAPI*)(LPSYSTEM_INFO);
+  static const auto getNativeSystemInfo =
+      LookUp<GetNativeSystemInfoFn>(L"kernel32", "GetNativeSystemInfo");
+  if (!getNativeSystemInfo) return false;
+  SYSTEM_INFO info = {};
+  getNativeSystemInfo(&info);
+  return info.wProcessorArchitecture == kArchitectureAmd64 ||
+         info.wProcessorArchitecture == kArchitectureIa64;
+}
+
+bool SetWow64FsRedirection(bool disable) {
+  if (!Is64BitWindows()) return false;
+  const RedirectionFunctions& functions = Redirection();
+  if (disable) return functions.disable && functions.disable(&gPreviousRedirection);
+  return functions.revert && functions.revert(gPreviousRedirection);
+}
+
+ResultCode GetSystemLanguageCode(LanguageCode* out) {
+  if (!out) return kErrInvalidArg;
+  *out = LanguageCodeFromLangId(::GetSystemDefaultLangID());
+  return kOk;
+}
+
+uint32_t GetOsVersionCode() {
+  using RtlGetNtVersionNumbersFn = void(WINAPI*)(DWORD*, DWORD*, DWORD*);
+  if (auto getNumbers = LookUp<RtlGetNtVersionNumbersFn>(L"ntdll.dll", "RtlGetNtVersionNumbers")) {
+    DWORD major = 0, minor = 0, build = 0;
+    getNumbers(&major, &minor, &build);
+    const uint32_t code = OsVersionCodeFromNtVersion(major, minor);
+    if (code != kOsVersionUnknown) return code;
+  }
+  OSVERSIONINFOEXW info = {};
+  info.dwOSVersionInfoSize = sizeof info;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+  if (!::GetVersionExW(reinterpret_cast<OSVERSIONINFOW*>(&info))) return kOsVersionUnknown;
+#pragma GCC diagnostic pop
+  return OsVersionCodeFromVersionInfo(info.dwPlatformId, info.dwMajorVersion, info.dwMinorVersion,
+                                      info.wProductType == VER_NT_WORKSTATION);
+}

@@ -1,0 +1,13 @@
+// Facts about the running Windows and the WOW64 file-system redirection.
+#pragma once
+
+// True when GetNativeSystemInfo reports an x64 or Itanium processor; false
+// when that function is missing.
+bool Is64BitWindows();
+
+// Does nothing (and answers false) unless Is64BitWindows. With `disable` true
+// switches the calling thread's redirection off, keeping the previous state in
+// one process-wide variable; with false reverts to that state. One stored
+// state serves all callers: switching off twice before reverting loses the
+// first state. Answers whether the system call succeeded.
+bool SetWow64FsRedirection(bool disable);
