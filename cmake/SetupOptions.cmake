@@ -19,3 +19,11 @@ else()
     add_link_options(-fsanitize=address,undefined)
   endif()
 endif()
+
+if(SETUP_FUZZERS AND NOT SETUP_WINDOWS)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "SETUP_FUZZERS needs clang (libFuzzer)")
+  endif()
+  # Coverage for everything the fuzz targets reach.
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()

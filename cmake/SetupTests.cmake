@@ -72,3 +72,23 @@ function(setup_add_test name)
   endif()
   setup_register_test(${name} ${name} ${extra} ARGS ${T_ARGS})
 endfunction()
+
+# setup_add_fuzzer(NAME SOURCES src... LIBS lib... CORPUS dir)
+#
+# A libFuzzer target (native build with SETUP_FUZZERS) and a test
+# NAME.replay.native that runs every input of the seed corpus once, so CI
+# replays the corpus on every run. Fuzz longer by hand:
+#   build/native/tests/fuzz/NAME -max_total_time=1800 NEW_CORPUS_DIR CORPUS_DIR
+function(setup_add_fuzzer name)
+  cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  if(SETUP_WINDOWS OR NOT SETUP_FUZZERS)
+    return()
+  endif()
+  add_executable(${name} ${F_SOURCES})
+  target_link_libraries(${name} PRIVATE setup_options ${F_LIBS})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  add_test(NAME ${name}.replay.native COMMAND ${name} -runs=0 ${F_CORPUS})
+  set_tests_properties(${name}.replay.native PROPERTIES TIMEOUT ${SETUP_TEST_TIMEOUT}
+                       LABELS "native;fuzz")
+endfunction()
