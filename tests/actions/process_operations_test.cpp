@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "action_test_support.h"
+#include "test_env.h"
 
 namespace {
 
@@ -51,6 +52,27 @@ TEST_F(ProcessOperations, FullPathSparesTheSameNameElsewhere) {
   EXPECT_EQ(kOk, KillProcessByName(Upper(path).c_str()));
   EXPECT_TRUE(named.HasEnded(kPatience));
   EXPECT_FALSE(elsewhere.HasEnded(0));
+}
+
+// A 32-bit setup cannot read a 64-bit process's module list; it must still
+// end a 64-bit program by name or by path.
+TEST_F(ProcessOperations, Ends64BitProgramsByNameAndPath) {
+  if (!test_env::InWin64Prefix()) GTEST_SKIP() << "64-bit programs need 64-bit Windows";
+  Probe byName, byPath;
+  ::CreateDirectoryW((temp_ / L"a").c_str(), nullptr);
+  ::CreateDirectoryW((temp_ / L"b").c_str(), nullptr);
+  const std::wstring first = temp_ / (L"a\\" + name_);
+  const std::wstring second = temp_ / (L"b\\64_" + name_);
+  ASSERT_TRUE(CopyTo(HelperPath(L"action_probe64.exe"), first));
+  ASSERT_TRUE(CopyTo(HelperPath(L"action_probe64.exe"), second));
+  ASSERT_TRUE(byName.StartWaiting(first));
+  ASSERT_TRUE(byPath.StartWaiting(second));
+
+  EXPECT_EQ(kOk, KillProcessByName(Upper(name_).c_str()));
+  EXPECT_TRUE(byName.HasEnded(kPatience));
+  EXPECT_FALSE(byPath.HasEnded(0));
+  EXPECT_EQ(kOk, KillProcessByName(second.c_str()));
+  EXPECT_TRUE(byPath.HasEnded(kPatience));
 }
 
 TEST_F(ProcessOperations, DllPathEndsNothingAndSucceeds) {

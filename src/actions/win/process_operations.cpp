@@ -45,12 +45,23 @@ ProcessPattern PatternFor(const wchar_t* name) {
   return pattern;
 }
 
-// The program file of a process; false when it cannot be queried.
-bool ReadImagePath(DWORD processId, wchar_t (&path)[kImagePathChars], PathBuffer* name) {
+bool ReadFirstModulePath(DWORD processId, wchar_t (&path)[kImagePathChars]) {
   ScopedHandle process(
       ::OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId));
-  if (!process) return false;
-  if (!::GetModuleFileNameExW(process.Get(), nullptr, path, kImagePathChars)) return false;
+  return process && ::GetModuleFileNameExW(process.Get(), nullptr, path, kImagePathChars);
+}
+
+// A 32-bit process cannot read the module list of a 64-bit one; the system
+// still tells it the program file.
+bool ReadProcessImageName(DWORD processId, wchar_t (&path)[kImagePathChars]) {
+  ScopedHandle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+  DWORD chars = kImagePathChars;
+  return process && ::QueryFullProcessImageNameW(process.Get(), 0, path, &chars);
+}
+
+// The program file of a process; false when it cannot be queried.
+bool ReadImagePath(DWORD processId, wchar_t (&path)[kImagePathChars], PathBuffer* name) {
+  if (!ReadFirstModulePath(processId, path) && !ReadProcessImageName(processId, path)) return false;
   name->Copy(path);
   ::PathStripPathW(name->Data());
   return true;
