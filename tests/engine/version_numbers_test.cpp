@@ -42,7 +42,9 @@ TEST(VersionNumbers, ParsesTheTableOfTexts) {
   for (const TextCase& c : kTexts) {
     uint64_t packed = 0xDEADBEEF;
     EXPECT_EQ(c.valid ? 1 : 0, ParseVersionText(c.text, &packed)) << "text: " << c.text;
-    if (c.valid) EXPECT_EQ(c.packed, packed) << "text: " << c.text;
+    if (c.valid) {
+      EXPECT_EQ(c.packed, packed) << "text: " << c.text;
+    }
   }
 }
 
