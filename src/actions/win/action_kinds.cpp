@@ -2,6 +2,9 @@
 // include and its line in the table; a kind that is not built has no line,
 // and its elements yield no action.
 #include "actions/action_factory.h"
+#include "actions/registry/win/add_register_action.h"
+#include "actions/registry/win/del_register_action.h"
+#include "actions/registry/win/run_reg_file_action.h"
 #include "actions/win/del_dir_action.h"
 #include "actions/win/del_file_action.h"
 #include "actions/win/file_action.h"
@@ -22,9 +25,9 @@ const KindEntry kKinds[] = {
     {"DelFile", CDelFileAction::Create},
     {"DelDir", CDelDirAction::Create},
     // CreateShortcut
-    // AddRegister
-    // RunRegFile
-    // DelRegister
+    {"AddRegister", CAddRegisterAction::Create},
+    {"RunRegFile", CRunRegFileAction::Create},
+    {"DelRegister", CDelRegisterAction::Create},
     // AddTrustedSite
     // DelTrustedSite
     // RegCertFile

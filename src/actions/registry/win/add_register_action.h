@@ -1,0 +1,33 @@
+// AddRegister: writes one registry value, creating its key path.
+#pragma once
+
+#include "actions/action.h"
+#include "actions/win/redirection_off.h"
+
+#include <string>
+
+class CAddRegisterAction : public CAction {
+ public:
+  static CAction* Create(CScriptNode* node);
+  explicit CAddRegisterAction(CScriptNode* node) : CAction(node) {}
+  const char* KindName() const override { return "AddRegister"; }
+
+ protected:
+  ResultCode ReadKindAttributes() override;
+  void CompleteDescription(CDualString* text) const override;
+  ResultCode ExecuteKind() override;
+
+ private:
+  ScopedRedirectionOff redirectionOff_;
+  CDualString root_;
+  CDualString subKey_;
+  CDualString valueName_;
+  CDualString valueType_;
+  CDualString valueData_;
+  bool key64_ = false;
+  CDualString os_;
+};
+
+// "0aFF" gives 0A FF. False, with nothing stored, for an odd length or a
+// character that is not a hexadecimal digit.
+bool ParseHexBytes(const char* text, std::string* bytes);

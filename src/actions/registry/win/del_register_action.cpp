@@ -1,0 +1,43 @@
+#include "actions/registry/win/del_register_action.h"
+
+#include <new>
+#include <string>
+
+#include "actions/registry/win/registry_ops.h"
+#include "base/win/system_info.h"
+#include "script/script_node.h"
+
+CAction* CDelRegisterAction::Create(CScriptNode* node) {
+  return new (std::nothrow) CDelRegisterAction(node);
+}
+
+ResultCode CDelRegisterAction::ReadKindAttributes() {
+  ResultCode result = ReadRequiredText("Root", &root_);
+  if (result != kOk) return result;
+  result = ReadRequiredText("SubKey", &subKey_);
+  if (result != kOk) return result;
+  ReadOptionalText("ValueName", &valueName_);
+  key64_ = ReadBool("Key64", false);
+  ReadOptionalText("os", &os_);
+  return kOk;
+}
+
+void CDelRegisterAction::CompleteDescription(CDualString* text) const {
+  const std::wstring path =
+      std::wstring(root_.Wide()) + L"\\" + subKey_.Wide() + L"\\" + valueName_.Wide();
+  ReplacePlaceholders(text, {{L"$[path]", path.c_str()}});
+  text->Append(key64_ ? L" m_b64Key=true" : L" m_b64Key=false");
+}
+
+ResultCode CDelRegisterAction::ExecuteKind() {
+  if (IsMeantFor64BitOnly(os_) && !Is64BitWindows()) return kOk;
+  const HKEY root = ParseRootKeyName(root_.Wide());
+  if (!root) return kErrInvalidArg;
+  if (valueName_.IsEmpty()) return DeleteRegKeyTree(root, subKey_.Wide(), key64_);
+  RegValueRef ref;
+  ref.root = root;
+  ref.subKey = subKey_.Wide();
+  ref.valueName = valueName_.Wide();
+  ref.use64 = key64_;
+  return DeleteRegValue(ref);
+}

@@ -1,0 +1,25 @@
+// DelRegister: deletes one value, or a whole key with everything below it.
+#pragma once
+
+#include "actions/action.h"
+#include "actions/win/redirection_off.h"
+
+class CDelRegisterAction : public CAction {
+ public:
+  static CAction* Create(CScriptNode* node);
+  explicit CDelRegisterAction(CScriptNode* node) : CAction(node) {}
+  const char* KindName() const override { return "DelRegister"; }
+
+ protected:
+  ResultCode ReadKindAttributes() override;
+  void CompleteDescription(CDualString* text) const override;
+  ResultCode ExecuteKind() override;
+
+ private:
+  ScopedRedirectionOff redirectionOff_;
+  CDualString root_;
+  CDualString subKey_;
+  CDualString valueName_;  // empty: the key SubKey and its whole subtree
+  bool key64_ = false;
+  CDualString os_;
+};

@@ -1,0 +1,30 @@
+#include "actions/registry/win/run_reg_file_action.h"
+
+#include <new>
+
+#include "actions/registry/win/reg_file_import.h"
+#include "base/win/system_info.h"
+#include "script/script_node.h"
+
+CAction* CRunRegFileAction::Create(CScriptNode* node) {
+  return new (std::nothrow) CRunRegFileAction(node);
+}
+
+ResultCode CRunRegFileAction::ReadKindAttributes() {
+  const ResultCode result = ReadRequiredText("Src", &src_);
+  if (result != kOk) return result;
+  key64_ = ReadBool("Key64", false);
+  ReadOptionalText("os", &os_);
+  return kOk;
+}
+
+void CRunRegFileAction::CompleteDescription(CDualString* text) const {
+  ReplacePlaceholders(text, {{L"$[src]", src_.Wide()}});
+}
+
+// Unlike the other kinds, a registry file without "os64" is meant for 32-bit
+// Windows only: scripts carry one file per bitness.
+ResultCode CRunRegFileAction::ExecuteKind() {
+  if (IsMeantFor64BitOnly(os_) != Is64BitWindows()) return kOk;
+  return ImportRegFile(src_.Wide(), key64_);
+}

@@ -1,0 +1,23 @@
+// RunRegFile: imports a registry file with the system's registry editor.
+#pragma once
+
+#include "actions/action.h"
+#include "actions/win/redirection_off.h"
+
+class CRunRegFileAction : public CAction {
+ public:
+  static CAction* Create(CScriptNode* node);
+  explicit CRunRegFileAction(CScriptNode* node) : CAction(node) {}
+  const char* KindName() const override { return "RunRegFile"; }
+
+ protected:
+  ResultCode ReadKindAttributes() override;
+  void CompleteDescription(CDualString* text) const override;
+  ResultCode ExecuteKind() override;
+
+ private:
+  ScopedRedirectionOff redirectionOff_;
+  CDualString src_;
+  bool key64_ = false;  // on 64-bit Windows: the 64-bit editor
+  CDualString os_;
+};

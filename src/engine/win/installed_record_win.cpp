@@ -1,0 +1,29 @@
+#include <windows.h>
+
+#include "actions/registry/win/registry_ops.h"
+#include "base/text_buffer.h"
+#include "engine/installed_record.h"
+#include "engine/version_numbers.h"
+
+namespace {
+constexpr uint32_t kVersionChars = 128;
+}
+
+ResultCode ReadInstalledVersion(const wchar_t* productCode, VersionParts* out) {
+  if (!productCode || !*productCode || !out) return kErrInvalidArg;
+  PathBuffer keyPath;
+  keyPath.Copy(L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\");
+  keyPath.Append(productCode);
+
+  RegValueRef ref;
+  ref.root = HKEY_LOCAL_MACHINE;
+  ref.subKey = keyPath.Get();
+  ref.valueName = L"DisplayVersion";
+  ref.use64 = false;
+  wchar_t version[kVersionChars];
+  uint32_t count = kVersionChars;
+  const ResultCode read = ReadRegString(&ref, version, &count);
+  if (read != kOk) return read;
+  ParseVersionParts(version, out);  // an invalid text leaves four zero parts
+  return kOk;
+}

@@ -1,0 +1,234 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "action_script.h"
+#include "action_test_support.h"
+#include "actions/action.h"
+#include "actions/action_factory.h"
+#include "base/win/scoped_handle.h"
+#include "test_env.h"
+
+namespace {
+
+using namespace action_test;
+
+const char kDescriptions[] =
+    "<AddRegister><en_us>Write $[path]</en_us></AddRegister>"
+    "<DelRegister><en_us>Delete $[path]</en_us></DelRegister>"
+    "<RunRegFile><en_us>Import $[src]</en_us></RunRegFile>";
+
+// Runs registry elements through the factory as the run loop does, below a
+// key of this process in HKCU and HKLM (both views), removed afterwards.
+class RegistryKindTest : public testing::Test {
+ protected:
+  RegistryKindTest() : key_(UniqueName(L"kinds")) {}
+  void TearDown() override {
+    for (REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
+      for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+        ScopedRegKey parent;
+        if (::RegOpenKeyExW(root, L"Software\\SetupTests", 0, KEY_ALL_ACCESS | view,
+                            parent.Receive()) == ERROR_SUCCESS) {
+          ::RegDeleteTreeW(parent.Get(), key_.c_str());
+        }
+      }
+    }
+  }
+
+  // The subkey for scripts: Software\SetupTests\<unique>\tail.
+  std::string SubKey(const char* tail) const {
+    return "Software\\SetupTests\\" + Utf8(key_) + (*tail ? "\\" : "") + tail;
+  }
+  std::wstring WideSubKey(const char* tail) const {
+    return L"Software\\SetupTests\\" + key_ + (*tail ? L"\\" : L"") +
+           std::wstring(tail, tail + strlen(tail));
+  }
+
+  ResultCode Run(const std::string& element, std::wstring* description = nullptr) {
+    ActionScript script(element, kDescriptions);
+    EXPECT_TRUE(script.IsLoaded()) << element;
+    std::unique_ptr<CAction> action(factory_.CreateAction(script.Action(0)));
+    if (!action) return kErrNotFound;
+    CDualString text;
+    const ResultCode described = action->Describe(script.Descriptions(), nullptr, &text);
+    if (description) *description = text.Wide();
+    if (described != kOk) return described;
+    return action->Execute(nullptr);
+  }
+
+  // The stored type and bytes of a value, read behind the actions' back.
+  static bool Value(HKEY root, const std::wstring& path, const wchar_t* name, DWORD* type,
+                    std::vector<BYTE>* bytes, REGSAM view = 0) {
+    ScopedRegKey key;
+    if (::RegOpenKeyExW(root, path.c_str(), 0, KEY_READ | view, key.Receive()) != ERROR_SUCCESS)
+      return false;
+    DWORD size = 0;
+    if (::RegQueryValueExW(key.Get(), name, nullptr, type, nullptr, &size) != ERROR_SUCCESS)
+      return false;
+    bytes->resize(size);
+    return ::RegQueryValueExW(key.Get(), name, nullptr, type, bytes->data(), &size) == ERROR_SUCCESS;
+  }
+  static bool KeyExists(HKEY root, const std::wstring& path, REGSAM view = 0) {
+    ScopedRegKey key;
+    return ::RegOpenKeyExW(root, path.c_str(), 0, KEY_READ | view, key.Receive()) == ERROR_SUCCESS;
+  }
+
+  std::wstring key_;
+  CActionFactory factory_;
+  TempDir temp_;
+};
+
+std::string AddRegister(const std::string& root, const std::string& subKey, const char* name,
+                        const char* type, const char* data, const char* extra = "") {
+  return "<AddRegister Root=\"" + root + "\" SubKey=\"" + subKey + "\" ValueName=\"" + name +
+         "\" ValueType=\"" + type + "\" ValueData=\"" + data + "\"" + extra + "/>";
+}
+
+TEST_F(RegistryKindTest, Descriptions) {
+  std::wstring text;
+  Run("<AddRegister Root=\"HKLM\" SubKey=\"A\\B\" ValueType=\"reg_sz\" ValueData=\"x\"/>", &text);
+  EXPECT_EQ(L"Write HKLM\\A\\B\\", text);
+  Run("<DelRegister Root=\"R\" SubKey=\"S\" ValueName=\"V\" Key64=\"TRUE\" os=\"os32\"/>", &text);
+  EXPECT_EQ(L"Delete R\\S\\V m_b64Key=true", text);
+  Run("<DelRegister Root=\"R\" SubKey=\"S\" os=\"os32\"/>", &text);
+  EXPECT_EQ(L"Delete R\\S\\ m_b64Key=false", text);
+  Run("<RunRegFile Src=\"C:\\x y\\a.reg\" os=\"nowhere\"/>", &text);
+  EXPECT_EQ(L"Import C:\\x y\\a.reg", text);
+}
+
+TEST_F(RegistryKindTest, AddRegisterValueTypes) {
+  const std::wstring path = WideSubKey("types\\deep\\er");
+  struct Case {
+    const char* name;
+    const char* type;
+    const char* data;
+    ResultCode result;
+    DWORD storedType;
+    std::string storedBytes;  // of the data, without a terminator
+  };
+  const Case cases[] = {
+      {"sz", "REG_SZ", "%SystemRoot%", kOk, REG_SZ,
+       std::string(reinterpret_cast<const char*>(L"%SystemRoot%"), 24)},
+      {"dec", "REG_DWORD", "16", kOk, REG_DWORD, std::string("\x10\0\0\0", 4)},
+      {"hex", "REG_DWORD", "0x10", kOk, REG_DWORD, std::string("\0\0\0\0", 4)},
+      {"neg", "REG_DWORD", " -1", kOk, REG_DWORD, std::string("\xFF\xFF\xFF\xFF", 4)},
+      {"bin", "REG_BINARY", "0aFF", kOk, REG_BINARY, std::string("\x0A\xFF", 2)},
+      {"odd", "REG_BINARY", "0aF", kErrInvalidArg, 0, ""},
+      {"nonhex", "REG_BINARY", "0g", kErrInvalidArg, 0, ""},
+      {"lower", "reg_sz", "x", kErrInvalidArg, 0, ""},
+      {"none", "", "x", kErrInvalidArg, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.result, Run(AddRegister("HKEY_CURRENT_USER", SubKey("types\\deep\\er"), c.name,
+                                        c.type, c.data)));
+    DWORD type = 0;
+    std::vector<BYTE> bytes;
+    const std::wstring name(c.name, c.name + strlen(c.name));
+    const bool stored = Value(HKEY_CURRENT_USER, path, name.c_str(), &type, &bytes);
+    EXPECT_EQ(c.result == kOk, stored);
+    if (!stored) continue;
+    EXPECT_EQ(c.storedType, type);
+    ASSERT_GE(bytes.size(), c.storedBytes.size());
+    EXPECT_EQ(c.storedBytes, std::string(bytes.begin(), bytes.begin() + c.storedBytes.size()));
+  }
+}
+
+TEST_F(RegistryKindTest, AddRegisterRefusals) {
+  std::wstring text;
+  EXPECT_EQ(kErrInvalidArg,
+            Run(AddRegister("HKLM", SubKey("r"), "v", "REG_SZ", "x"), &text));
+  EXPECT_EQ(L"Write HKLM\\" + WideSubKey("r") + L"\\v", text) << "Describe works";
+  EXPECT_EQ(kErrGeneral, Run(AddRegister("HKEY_CURRENT_USER", "\\" + SubKey("r"), "v", "REG_SZ", "x")));
+  EXPECT_EQ(kErrInvalidArg, Run(AddRegister("HKEY_CURRENT_USER", SubKey("r"), "v", "REG_SZ", "")));
+  EXPECT_EQ(kErrNoAttribute, Run("<AddRegister Root=\"HKEY_CURRENT_USER\" SubKey=\"x\"/>"));
+  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, WideSubKey("r")));
+}
+
+TEST_F(RegistryKindTest, Key64ChoosesTheViewOn64BitWindows) {
+  const bool split = test_env::InWin64Prefix();
+  for (const char* key64 : {"false", "true"}) {
+    SCOPED_TRACE(key64);
+    const std::string extra = std::string(" Key64=\"") + key64 + "\"";
+    ASSERT_EQ(kOk, Run(AddRegister("HKEY_LOCAL_MACHINE", SubKey(key64), "v", "REG_SZ", "x",
+                                   extra.c_str())));
+    const std::wstring path = WideSubKey(key64);
+    const bool in64 = std::string(key64) == "true";
+    EXPECT_EQ(!split || !in64, KeyExists(HKEY_LOCAL_MACHINE, path, KEY_WOW64_32KEY));
+    EXPECT_EQ(!split || in64, KeyExists(HKEY_LOCAL_MACHINE, path, KEY_WOW64_64KEY));
+  }
+}
+
+TEST_F(RegistryKindTest, Os64IsSkippedOn32BitWindows) {
+  ASSERT_EQ(kOk, Run(AddRegister("HKEY_CURRENT_USER", SubKey("os"), "v", "REG_SZ", "x",
+                                 " os=\"os64\"")));
+  EXPECT_EQ(test_env::InWin64Prefix(), KeyExists(HKEY_CURRENT_USER, WideSubKey("os")));
+}
+
+TEST_F(RegistryKindTest, DelRegisterValuesAndTrees) {
+  for (const char* tail : {"t\\a\\b", "t\\a\\c\\d", "t\\e", "t"}) {
+    ASSERT_EQ(kOk, Run(AddRegister("HKEY_CURRENT_USER", SubKey(tail), "v", "REG_SZ", "x")));
+    ASSERT_EQ(kOk, Run(AddRegister("HKEY_CURRENT_USER", SubKey(tail), "w", "REG_SZ", "y")));
+  }
+  const std::string del = "<DelRegister Root=\"HKEY_CURRENT_USER\" SubKey=\"" + SubKey("t") + "\"";
+  DWORD type;
+  std::vector<BYTE> bytes;
+  EXPECT_EQ(kOk, Run(del + " ValueName=\"v\"/>"));
+  EXPECT_FALSE(Value(HKEY_CURRENT_USER, WideSubKey("t"), L"v", &type, &bytes));
+  EXPECT_TRUE(Value(HKEY_CURRENT_USER, WideSubKey("t"), L"w", &type, &bytes));
+  EXPECT_EQ(2u, Run(del + " ValueName=\"v\"/>"));
+
+  EXPECT_EQ(kOk, Run(del + " ValueName=\"\"/>"));
+  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, WideSubKey("t")));
+  EXPECT_EQ(2u, Run(del + "/>"));
+}
+
+// A .reg file in a directory whose name holds a space, imported by the
+// editor of the bitness the attributes choose.
+class RunRegFileTest : public RegistryKindTest {
+ protected:
+  std::wstring WriteRegFile(const char* tail) {
+    const std::wstring dir = temp_ / L"Reg Files 1.0";
+    ::CreateDirectoryW(dir.c_str(), nullptr);
+    const std::wstring file = dir + L"\\import " + std::wstring(tail, tail + strlen(tail)) + L".reg";
+    const std::string text = "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\" + SubKey(tail) +
+                             "]\r\n\"Imported\"=\"yes\"\r\n";
+    EXPECT_TRUE(WriteFileBytes(file, text));
+    return file;
+  }
+  // Where the import landed: 32, 64, both or none.
+  std::string Landed(const char* tail) {
+    const std::wstring path = WideSubKey(tail);
+    const bool in32 = KeyExists(HKEY_LOCAL_MACHINE, path, KEY_WOW64_32KEY);
+    const bool in64 = KeyExists(HKEY_LOCAL_MACHINE, path, KEY_WOW64_64KEY);
+    if (in32 && in64) return "both";
+    return in32 ? "32" : in64 ? "64" : "none";
+  }
+};
+
+TEST_F(RunRegFileTest, WithoutOsOnlyOn32BitWindows) {
+  const std::wstring file = WriteRegFile("plain");
+  ASSERT_EQ(kOk, Run("<RunRegFile Src=\"" + Utf8(file) + "\"/>"));
+  EXPECT_EQ(test_env::InWin64Prefix() ? "none" : "both", Landed("plain"));
+}
+
+TEST_F(RunRegFileTest, Os64ChoosesTheEditorByKey64) {
+  struct Case {
+    const char* tail;
+    const char* key64;
+    const char* win64;
+  };
+  for (const Case& c : {Case{"ed32", "false", "32"}, Case{"ed64", "true", "64"}}) {
+    SCOPED_TRACE(c.tail);
+    const std::wstring file = WriteRegFile(c.tail);
+    ASSERT_EQ(kOk, Run("<RunRegFile Src=\"" + Utf8(file) + "\" os=\"os64\" Key64=\"" + c.key64 +
+                       "\"/>"));
+    EXPECT_EQ(test_env::InWin64Prefix() ? c.win64 : "none", Landed(c.tail));
+  }
+}
+
+}  // namespace

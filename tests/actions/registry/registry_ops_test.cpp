@@ -1,0 +1,246 @@
+#include "actions/registry/win/registry_ops.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/win/scoped_handle.h"
+#include "test_env.h"
+
+namespace {
+
+// Every test works below a key of its own process, removed afterwards.
+class RegistryOpsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    base_ = L"Software\\SetupTests\\registry_" + std::to_wstring(::GetCurrentProcessId());
+  }
+  void TearDown() override {
+    for (REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
+      for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+        ScopedRegKey parent;
+        if (::RegOpenKeyExW(root, L"Software\\SetupTests", 0, KEY_ALL_ACCESS | view,
+                            parent.Receive()) == ERROR_SUCCESS) {
+          ::RegDeleteTreeW(parent.Get(), base_.substr(base_.rfind(L'\\') + 1).c_str());
+        }
+      }
+    }
+  }
+
+  std::wstring Path(const wchar_t* tail) const { return base_ + L"\\" + tail; }
+
+  static bool KeyExists(HKEY root, const std::wstring& path, REGSAM view = 0) {
+    ScopedRegKey key;
+    return ::RegOpenKeyExW(root, path.c_str(), 0, KEY_READ | view, key.Receive()) == ERROR_SUCCESS;
+  }
+
+  // Reads a value behind the layer's back: type, size and bytes as stored.
+  static bool RawValue(HKEY root, const std::wstring& path, const wchar_t* name, DWORD* type,
+                       std::vector<BYTE>* bytes, REGSAM view = 0) {
+    ScopedRegKey key;
+    if (::RegOpenKeyExW(root, path.c_str(), 0, KEY_READ | view, key.Receive()) != ERROR_SUCCESS)
+      return false;
+    DWORD size = 0;
+    if (::RegQueryValueExW(key.Get(), name, nullptr, type, nullptr, &size) != ERROR_SUCCESS)
+      return false;
+    bytes->resize(size);
+    return ::RegQueryValueExW(key.Get(), name, nullptr, type, bytes->data(), &size) == ERROR_SUCCESS;
+  }
+
+  static ResultCode WriteString(const RegValueRef& ref, const std::wstring& text) {
+    return WriteRegValue(ref, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                         static_cast<DWORD>(text.size() * sizeof(wchar_t)));
+  }
+
+  std::wstring base_;
+};
+
+TEST(RegistryNames, RootKeyNamesAreExact) {
+  EXPECT_EQ(HKEY_CLASSES_ROOT, ParseRootKeyName(L"HKEY_CLASSES_ROOT"));
+  EXPECT_EQ(HKEY_CURRENT_USER, ParseRootKeyName(L"HKEY_CURRENT_USER"));
+  EXPECT_EQ(HKEY_LOCAL_MACHINE, ParseRootKeyName(L"HKEY_LOCAL_MACHINE"));
+  EXPECT_EQ(HKEY_USERS, ParseRootKeyName(L"HKEY_USERS"));
+  EXPECT_EQ(HKEY_CURRENT_CONFIG, ParseRootKeyName(L"HKEY_CURRENT_CONFIG"));
+  for (const wchar_t* refused : {L"HKLM", L"hkey_local_machine", L"HKEY_PERFORMANCE_DATA",
+                                 L"HKEY_LOCAL_MACHINE ", L""}) {
+    EXPECT_EQ(nullptr, ParseRootKeyName(refused)) << refused;
+  }
+  EXPECT_EQ(nullptr, ParseRootKeyName(nullptr));
+}
+
+TEST(RegistryNames, AccessMaskChoosesTheView) {
+  const REGSAM view32 = test_env::InWin64Prefix() ? KEY_WOW64_32KEY : 0;
+  const REGSAM view64 = test_env::InWin64Prefix() ? KEY_WOW64_64KEY : 0;
+  EXPECT_EQ(0xF003Fu | view32, RegAccessMask(true, false));
+  EXPECT_EQ(0xF003Fu | view64, RegAccessMask(true, true));
+  EXPECT_EQ(0x20019u | view32, RegAccessMask(false, false));
+  EXPECT_EQ(0x20019u | view64, RegAccessMask(false, true));
+}
+
+TEST_F(RegistryOpsTest, WriteCreatesTheWholePathAndStoresNoTerminator) {
+  const std::wstring path = Path(L"a\\b\\c");
+  RegValueRef ref;
+  ref.root = HKEY_CURRENT_USER;
+  ref.subKey = path.c_str();
+  ref.valueName = L"Home";
+  ASSERT_EQ(kOk, WriteString(ref, L"%SystemRoot%\\x"));
+
+  // The layer passes the characters without their terminator. The system
+  // itself counts a null that directly follows the data (Windows NT does, and
+  // Wine with it), so the stored size is the text, or the text and one null.
+  DWORD type = 0;
+  std::vector<BYTE> bytes;
+  ASSERT_TRUE(RawValue(HKEY_CURRENT_USER, path, L"Home", &type, &bytes));
+  EXPECT_EQ(static_cast<DWORD>(REG_SZ), type);
+  const std::wstring expected = L"%SystemRoot%\\x";
+  ASSERT_GE(bytes.size(), expected.size() * sizeof(wchar_t));
+  EXPECT_LE(bytes.size(), (expected.size() + 1) * sizeof(wchar_t));
+  EXPECT_EQ(0, std::memcmp(bytes.data(), expected.c_str(), expected.size() * sizeof(wchar_t)));
+
+  wchar_t text[64];
+  uint32_t count = 64;
+  ASSERT_EQ(kOk, ReadRegString(&ref, text, &count));
+  EXPECT_STREQ(expected.c_str(), text);
+  EXPECT_EQ(bytes.size() / sizeof(wchar_t) + 1, count);
+}
+
+TEST_F(RegistryOpsTest, SubkeyStartingWithBackslashIsRefused) {
+  const std::wstring path = L"\\" + Path(L"x");
+  RegValueRef ref;
+  ref.root = HKEY_CURRENT_USER;
+  ref.subKey = path.c_str();
+  EXPECT_EQ(kErrGeneral, WriteString(ref, L"v"));
+}
+
+TEST_F(RegistryOpsTest, ReadStringTwoCallProtocol) {
+  const std::wstring path = Path(L"read");
+  RegValueRef ref;
+  ref.root = HKEY_CURRENT_USER;
+  ref.subKey = path.c_str();
+  ref.valueName = L"DisplayVersion";
+  // Stored with its terminator, as most writers do: 9 characters read, so 10
+  // are needed with the one the reader adds.
+  const wchar_t kVersion[] = L"6.2.5.12";
+  ASSERT_EQ(kOk, WriteRegValue(ref, REG_SZ, reinterpret_cast<const BYTE*>(kVersion), sizeof kVersion));
+
+  uint32_t count = 0;
+  ASSERT_EQ(kOk, ReadRegString(&ref, nullptr, &count));
+  EXPECT_EQ(10u, count);
+  wchar_t small[9];
+  count = 9;
+  EXPECT_EQ(kErrBufferTooSmall, ReadRegString(&ref, small, &count));
+  EXPECT_EQ(10u, count);
+  wchar_t exact[10];
+  count = 10;
+  ASSERT_EQ(kOk, ReadRegString(&ref, exact, &count));
+  EXPECT_STREQ(L"6.2.5.12", exact);
+
+  EXPECT_EQ(kErrInvalidArg, ReadRegString(nullptr, exact, &count));
+  EXPECT_EQ(kErrInvalidArg, ReadRegString(&ref, exact, nullptr));
+  ref.valueName = L"Missing";
+  EXPECT_EQ(2u, ReadRegString(&ref, exact, &count));
+  const std::wstring missingKey = Path(L"nothing");
+  ref.subKey = missingKey.c_str();
+  EXPECT_EQ(2u, ReadRegString(&ref, exact, &count));
+}
+
+TEST_F(RegistryOpsTest, DwordsAndValueDeletion) {
+  const std::wstring path = Path(L"dword");
+  RegValueRef ref;
+  ref.root = HKEY_CURRENT_USER;
+  ref.subKey = path.c_str();
+  ref.valueName = L"Count";
+  const DWORD sixteen = 16;
+  ASSERT_EQ(kOk, WriteRegValue(ref, REG_DWORD, reinterpret_cast<const BYTE*>(&sixteen), 4));
+  DWORD read = 0;
+  ASSERT_EQ(kOk, ReadRegDword(&ref, &read));
+  EXPECT_EQ(16u, read);
+  EXPECT_EQ(kErrInvalidArg, ReadRegDword(&ref, nullptr));
+
+  EXPECT_EQ(kOk, DeleteRegValue(ref));
+  EXPECT_EQ(2u, DeleteRegValue(ref));
+  EXPECT_EQ(2u, ReadRegDword(&ref, &read));
+  ref.valueName = L"";
+  EXPECT_EQ(kErrInvalidArg, DeleteRegValue(ref));
+  const std::wstring missingKey = Path(L"nothing");
+  ref.subKey = missingKey.c_str();
+  ref.valueName = L"Count";
+  EXPECT_EQ(2u, DeleteRegValue(ref));
+}
+
+TEST_F(RegistryOpsTest, TreeDeletionTakesEveryLevel) {
+  const std::wstring top = Path(L"tree");
+  for (const wchar_t* tail : {L"tree\\one\\a\\x", L"tree\\one\\b", L"tree\\two\\c\\d\\e", L"tree"}) {
+    const std::wstring path = Path(tail);
+    RegValueRef ref;
+    ref.root = HKEY_CURRENT_USER;
+    ref.subKey = path.c_str();
+    ref.valueName = L"v";
+    ASSERT_EQ(kOk, WriteString(ref, tail));
+  }
+  const std::wstring sibling = Path(L"treehouse");
+  RegValueRef keep;
+  keep.root = HKEY_CURRENT_USER;
+  keep.subKey = sibling.c_str();
+  ASSERT_EQ(kOk, WriteString(keep, L"stays"));
+
+  EXPECT_EQ(kOk, DeleteRegKeyTree(HKEY_CURRENT_USER, top.c_str(), false));
+  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, top));
+  EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, sibling));
+  EXPECT_EQ(2u, DeleteRegKeyTree(HKEY_CURRENT_USER, top.c_str(), false));
+  EXPECT_EQ(kErrInvalidArg, DeleteRegKeyTree(HKEY_CURRENT_USER, L"", false));
+}
+
+// A key whose path is longer than 1024 characters, next to a sibling named
+// like that path cut at 1023 characters: deleting the long one must never
+// walk into the sibling.
+TEST_F(RegistryOpsTest, LongPathsAreNotCutIntoAnotherKeysName) {
+  std::wstring parent = Path(L"deep");
+  while (parent.size() + 201 < 1000) parent += L"\\" + std::wstring(200, L'k');
+  const std::wstring target = parent + L"\\" + std::wstring(250, L't');
+  const std::wstring sibling = target.substr(0, 1023);
+  ASSERT_GT(sibling.size(), parent.size() + 1) << "the cut falls inside the last name";
+
+  for (const std::wstring& key : {target + L"\\child", sibling + L"\\child"}) {
+    RegValueRef ref;
+    ref.root = HKEY_CURRENT_USER;
+    ref.subKey = key.c_str();
+    ref.valueName = L"v";
+    ASSERT_EQ(kOk, WriteString(ref, L"x"));
+  }
+  EXPECT_EQ(kOk, DeleteRegKeyTree(HKEY_CURRENT_USER, target.c_str(), false));
+  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, target));
+  EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, sibling + L"\\child"));
+
+  const std::wstring top = Path(L"deep");
+  EXPECT_EQ(kOk, DeleteRegKeyTree(HKEY_CURRENT_USER, top.c_str(), false));
+  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, top));
+}
+
+TEST_F(RegistryOpsTest, ViewsAreSeparateOnlyOn64BitWindows) {
+  const std::wstring path = Path(L"view");
+  for (bool use64 : {false, true}) {
+    SCOPED_TRACE(use64 ? "64-bit view" : "32-bit view");
+    RegValueRef ref;
+    ref.root = HKEY_LOCAL_MACHINE;
+    ref.subKey = path.c_str();
+    ref.valueName = use64 ? L"in64" : L"in32";
+    ref.use64 = use64;
+    ASSERT_EQ(kOk, WriteString(ref, L"x"));
+  }
+  DWORD type;
+  std::vector<BYTE> bytes;
+  const bool split = test_env::InWin64Prefix();
+  EXPECT_TRUE(RawValue(HKEY_LOCAL_MACHINE, path, L"in32", &type, &bytes, KEY_WOW64_32KEY));
+  EXPECT_TRUE(RawValue(HKEY_LOCAL_MACHINE, path, L"in64", &type, &bytes, KEY_WOW64_64KEY));
+  EXPECT_EQ(!split, RawValue(HKEY_LOCAL_MACHINE, path, L"in32", &type, &bytes, KEY_WOW64_64KEY));
+  EXPECT_EQ(!split, RawValue(HKEY_LOCAL_MACHINE, path, L"in64", &type, &bytes, KEY_WOW64_32KEY));
+
+  EXPECT_EQ(kOk, DeleteRegKeyTree(HKEY_LOCAL_MACHINE, path.c_str(), true));
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, path, KEY_WOW64_64KEY));
+  EXPECT_EQ(split, KeyExists(HKEY_LOCAL_MACHINE, path, KEY_WOW64_32KEY));
+}
+
+}  // namespace
