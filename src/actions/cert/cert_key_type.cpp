@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+namespace cert {
 namespace {
 
 constexpr uint8_t kTagInteger = 0x02;
@@ -198,3 +199,5 @@ ResultCode GetCertificateKeyType(const uint8_t* bytes, size_t count, CertKeyType
   *type = found;
   return kOk;
 }
+
+}  // namespace cert

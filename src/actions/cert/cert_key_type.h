@@ -10,6 +10,10 @@
 
 #include "base/result_codes.h"
 
+// In a namespace of its own because the system's <wincrypt.h> has an
+// unrelated enumeration of the same name.
+namespace cert {
+
 enum CertKeyType : uint32_t {
   CertKeyRsa = 1,
   CertKeySm2 = 2,
@@ -29,3 +33,5 @@ enum CertKeyType : uint32_t {
 // signature algorithm such as RSA-PSS, an unknown key algorithm or curve, a
 // key of the wrong size, a length that does not fit).
 ResultCode GetCertificateKeyType(const uint8_t* bytes, size_t count, CertKeyType* type);
+
+}  // namespace cert

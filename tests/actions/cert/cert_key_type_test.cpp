@@ -8,6 +8,8 @@
 
 #include "cert_fixtures.h"
 
+using namespace cert;
+
 namespace {
 
 constexpr uint32_t kFails = 0;

@@ -5,6 +5,8 @@
 
 #include "actions/cert/cert_key_type.h"
 
+using namespace cert;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CertKeyType type = CertKeyRsa;
   const ResultCode result = GetCertificateKeyType(data, size, &type);
