@@ -15,6 +15,7 @@ const char* ResultCodeName(ResultCode code) {
     case kErrBadXml: return "not well-formed XML";
     case kErrNoTemplate: return "no description template";
     case kErrGeneral: return "general failure";
+    case kErrReadShort: return "file ended early";
     default: return nullptr;
   }
 }

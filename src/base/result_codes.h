@@ -34,6 +34,8 @@ constexpr ResultCode kErrBadXml = 0xE0609000;
 constexpr ResultCode kErrNoTemplate = 0xE0609001;
 // General failure; also: not running with administrator rights.
 constexpr ResultCode kErrGeneral = 0xE0FFFFFF;
+// A file ended before its full length was read.
+constexpr ResultCode kErrReadShort = 0xFFFFFFFE;
 
 // Windows error codes that portable code compares against.
 constexpr ResultCode kWinErrFileNotFound = 2;

@@ -1,0 +1,39 @@
+// The action kinds of this program, in lookup order. A kind joins with its
+// include and its line in the table; a kind that is not built has no line,
+// and its elements yield no action.
+#include "actions/action_factory.h"
+#include "actions/win/del_dir_action.h"
+#include "actions/win/del_file_action.h"
+#include "actions/win/file_action.h"
+#include "actions/win/kill_process_action.h"
+#include "actions/win/start_process_action.h"
+
+namespace {
+
+struct KindEntry {
+  const char* elementName;
+  ActionCreator creator;
+};
+
+const KindEntry kKinds[] = {
+    {"KillProcess", CKillProcessAction::Create},
+    {"StartProcess", CStartProcessAction::Create},
+    {"File", CFileAction::Create},
+    {"DelFile", CDelFileAction::Create},
+    {"DelDir", CDelDirAction::Create},
+    // CreateShortcut
+    // AddRegister
+    // RunRegFile
+    // DelRegister
+    // AddTrustedSite
+    // DelTrustedSite
+    // RegCertFile
+    // UnRegCert
+    // SetAppTaskScheduler
+};
+
+}  // namespace
+
+void RegisterActionKinds(CActionFactory* factory) {
+  for (const KindEntry& kind : kKinds) factory->RegisterKind(kind.elementName, kind.creator);
+}

@@ -1,0 +1,72 @@
+#include "actions/win/com_server.h"
+
+#include <windows.h>
+
+#include "actions/win/system_error.h"
+#include "base/text_buffer.h"
+#include "base/win/scoped_handle.h"
+
+namespace {
+
+constexpr DWORD kRegistrarWaitMilliseconds = 5000;
+
+bool HasExeExtension(const wchar_t* file) {
+  const wchar_t* point = nullptr;
+  for (const wchar_t* c = file; *c; ++c) {
+    if (*c == L'.') point = c;
+  }
+  return point && ::CompareStringOrdinal(point, -1, L".exe", -1, TRUE) == CSTR_EQUAL;
+}
+
+// The command line that registers `file`; a line that would be cut fails,
+// because a cut line would name another file.
+ResultCode BuildCommandLine(const wchar_t* file, bool use64, bool registering,
+                            CommandLineBuffer* line) {
+  if (HasExeExtension(file)) {
+    return line->Format(L"\"%ls\" %ls", file, registering ? L"/regserver" : L"/unregserver");
+  }
+  const wchar_t* registrar = L"\\System32\\regsvr32.exe";
+  if (IsWow64()) {
+    if (!use64) registrar = L"\\SysWow64\\regsvr32.exe";
+  } else if (use64) {
+    // There is no 64-bit registrar on 32-bit Windows.
+    return kErrInvalidArg;
+  }
+  PathBuffer windowsDir;
+  if (!::GetWindowsDirectoryW(windowsDir.Data(), static_cast<UINT>(windowsDir.Capacity())))
+    return LastErrorOrFailure();
+  return line->Format(L"%ls%ls%ls /s \"%ls\"", windowsDir.Get(), registrar,
+                      registering ? L"" : L" /u", file);
+}
+
+}  // namespace
+
+ResultCode RegisterComServer(const wchar_t* file, bool use64, bool registering) {
+  if (!file || !*file) return kErrInvalidArg;
+  CommandLineBuffer line;
+  const ResultCode built = BuildCommandLine(file, use64, registering, &line);
+  if (built != kOk) return built;
+
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_HIDE;
+  PROCESS_INFORMATION started = {};
+  if (!::CreateProcessW(nullptr, line.Data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &started))
+    return LastErrorOrFailure();
+  ScopedHandle process(started.hProcess);
+  ScopedHandle thread(started.hThread);
+  ::WaitForSingleObject(process.Get(), kRegistrarWaitMilliseconds);
+  return kOk;
+}
+
+bool IsWow64() {
+  using IsWow64ProcessFn = BOOL(WINAPI*)(HANDLE, PBOOL);
+  HMODULE kernel = ::GetModuleHandleW(L"kernel32");
+  const auto isWow64Process = kernel ? reinterpret_cast<IsWow64ProcessFn>(reinterpret_cast<void*>(
+                                           ::GetProcAddress(kernel, "IsWow64Process")))
+                                     : nullptr;
+  BOOL wow64 = FALSE;
+  return isWow64Process && isWow64Process(::GetCurrentProcess(), &wow64) && wow64;
+}

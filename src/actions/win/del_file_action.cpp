@@ -1,0 +1,39 @@
+#include "actions/win/del_file_action.h"
+
+#include <windows.h>
+
+#include <new>
+
+#include "actions/win/com_server.h"
+#include "actions/win/file_operations.h"
+#include "base/win/system_info.h"
+#include "script/script_node.h"
+
+CAction* CDelFileAction::Create(CScriptNode* node) {
+  return new (std::nothrow) CDelFileAction(node);
+}
+
+ResultCode CDelFileAction::ReadKindAttributes() {
+  const ResultCode result = ReadRequiredText("Src", &src_);
+  if (result != kOk) return result;
+  unregister_ = ReadBool("Unregister", false);
+  ReadOptionalText("os", &os_);
+  return kOk;
+}
+
+void CDelFileAction::CompleteDescription(CDualString* text) const {
+  ReplacePlaceholders(text, {{L"$[src]", src_.Wide()}});
+  if (unregister_) text->Append(L" UnRegister=\"True\"");
+}
+
+ResultCode CDelFileAction::ExecuteKind() {
+  const bool use64 = IsMeantFor64BitOnly(os_);
+  if (use64 && !Is64BitWindows()) return kOk;
+  // A server that stays registered after its file is gone leaves entries
+  // pointing nowhere; but failing to unregister must not keep the file.
+  const DWORD attributes = ::GetFileAttributesW(src_.Wide());
+  if (unregister_ && attributes != INVALID_FILE_ATTRIBUTES &&
+      !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+    RegisterComServer(src_.Wide(), use64, false);
+  return DeleteFileOrDefer(src_.Wide());
+}

@@ -1,0 +1,24 @@
+// DelFile: deletes one file, unregistering it as a COM server first when
+// asked; a file in use goes at the next restart.
+#pragma once
+
+#include "actions/action.h"
+#include "actions/win/redirection_off.h"
+
+class CDelFileAction : public CAction {
+ public:
+  static CAction* Create(CScriptNode* node);
+  explicit CDelFileAction(CScriptNode* node) : CAction(node) {}
+  const char* KindName() const override { return "DelFile"; }
+
+ protected:
+  ResultCode ReadKindAttributes() override;
+  void CompleteDescription(CDualString* text) const override;
+  ResultCode ExecuteKind() override;
+
+ private:
+  ScopedRedirectionOff redirectionOff_;
+  CDualString src_;
+  bool unregister_ = false;
+  CDualString os_;
+};

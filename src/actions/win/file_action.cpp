@@ -1,0 +1,75 @@
+#include "actions/win/file_action.h"
+
+#include <windows.h>
+
+#include <shlwapi.h>
+
+#include <new>
+#include <string>
+
+#include "actions/win/com_server.h"
+#include "actions/win/file_operations.h"
+#include "base/file_system.h"
+#include "base/win/system_info.h"
+#include "script/script_node.h"
+
+namespace {
+
+bool EndsWith(const CDualString& text, wchar_t c) {
+  return !text.IsEmpty() && text.WideString().back() == c;
+}
+
+}  // namespace
+
+CAction* CFileAction::Create(CScriptNode* node) { return new (std::nothrow) CFileAction(node); }
+
+ResultCode CFileAction::ReadKindAttributes() {
+  ResultCode result = ReadRequiredText("Dest", &dest_);
+  if (result != kOk) return result;
+  result = ReadRequiredText("Src", &src_);
+  if (result != kOk) return result;
+  register_ = ReadBool("Register", false);
+  cmpVer_ = ReadBool("CmpVer", false);
+  ReadOptionalText("os", &os_);
+  return kOk;
+}
+
+void CFileAction::CompleteDescription(CDualString* text) const {
+  ReplacePlaceholders(text, {{L"$[src]", src_.Wide()}, {L"$[dest]", dest_.Wide()}});
+  if (register_) text->Append(L"Register=\"True\"");
+  if (cmpVer_) text->Append(L"CmpVer=\"True\"");
+}
+
+ResultCode CFileAction::ExecuteKind() {
+  const bool use64 = IsMeantFor64BitOnly(os_);
+  if (use64 && !Is64BitWindows()) return kOk;
+  if (EndsWith(src_, L'*') || EndsWith(src_, L'\\')) return CopyDirectory();
+  return CopyOneFile(use64);
+}
+
+// "dir\*" copies the contents of dir; a Dest written the same way loses its
+// last character too, whatever it is.
+ResultCode CFileAction::CopyDirectory() const {
+  std::wstring source = src_.WideString();
+  std::wstring target = dest_.WideString();
+  if (source.back() == L'*') {
+    source.pop_back();
+    target.pop_back();
+  }
+  if (::GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    const ResultCode created = CreateDirectoryChain(target.c_str());
+    if (created != kOk) return created;
+  }
+  return CopyDirectoryTree(source.c_str(), target.c_str());
+}
+
+ResultCode CFileAction::CopyOneFile(bool use64) const {
+  std::wstring directory = dest_.WideString();
+  if (!::PathRemoveFileSpecW(&directory[0])) return kErrBadData;
+  const ResultCode created = CreateDirectoryChain(directory.c_str());
+  if (created != kOk) return created;
+  const ResultCode copied = CopyFileReplacing(src_.Wide(), dest_.Wide(), cmpVer_);
+  if (copied != kOk) return copied;
+  if (register_) return RegisterComServer(dest_.Wide(), use64, true);
+  return kOk;
+}

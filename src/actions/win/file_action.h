@@ -1,0 +1,30 @@
+// File: copies one file, or the contents of a directory, into place;
+// optionally only when the installed file is not newer, and optionally
+// registering the copied file as a COM server.
+#pragma once
+
+#include "actions/action.h"
+#include "actions/win/redirection_off.h"
+
+class CFileAction : public CAction {
+ public:
+  static CAction* Create(CScriptNode* node);
+  explicit CFileAction(CScriptNode* node) : CAction(node) {}
+  const char* KindName() const override { return "File"; }
+
+ protected:
+  ResultCode ReadKindAttributes() override;
+  void CompleteDescription(CDualString* text) const override;
+  ResultCode ExecuteKind() override;
+
+ private:
+  ResultCode CopyDirectory() const;
+  ResultCode CopyOneFile(bool use64) const;
+
+  ScopedRedirectionOff redirectionOff_;
+  CDualString dest_;
+  CDualString src_;
+  bool register_ = false;
+  bool cmpVer_ = false;
+  CDualString os_;
+};

@@ -1,0 +1,245 @@
+#include "actions/win/file_operations.h"
+
+#include <windows.h>
+
+#include <shlwapi.h>
+
+#include "actions/win/process_operations.h"
+#include "actions/win/system_error.h"
+#include "base/file_system.h"
+#include "base/text_buffer.h"
+#include "base/win/scoped_handle.h"
+#include "engine/version_numbers.h"
+
+namespace {
+
+constexpr size_t kShortestPath = 4;
+constexpr DWORD kNoAttributes = INVALID_FILE_ATTRIBUTES;
+
+DWORD AttributesOf(const wchar_t* path) { return ::GetFileAttributesW(path); }
+bool Exists(const wchar_t* path) { return AttributesOf(path) != kNoAttributes; }
+bool IsDirectory(DWORD attributes) {
+  return attributes != kNoAttributes && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+bool IsEmpty(const wchar_t* text) { return !text || !*text; }
+
+bool HasExeExtension(const wchar_t* path) {
+  return ::CompareStringOrdinal(::PathFindExtensionW(path), -1, L".exe", -1, TRUE) == CSTR_EQUAL;
+}
+
+bool ScheduleDelete(const wchar_t* path) {
+  return ::MoveFileExW(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+}
+
+void MarkDeferred(int* deferred) {
+  if (deferred) *deferred = 1;
+}
+
+// An installed file of a higher version than the packed one stays. Files
+// whose versions cannot be read are replaced.
+bool InstalledIsNewer(const wchar_t* source, const wchar_t* target) {
+  VersionParts packed, installed;
+  if (ReadFileVersion(source, &packed) != kOk) return false;
+  if (ReadFileVersion(target, &installed) != kOk) return false;
+  return CompareVersions(packed, installed) < 0;
+}
+
+// Clears the way for a new file: ends the program running from it and
+// deletes it, or moves it out of the way until the next restart.
+void RemoveTarget(const wchar_t* target, int* deferred) {
+  ::SetFileAttributesW(target, FILE_ATTRIBUTE_NORMAL);
+  if (HasExeExtension(target)) KillProcessByName(target);
+  DeleteFileOrDefer(target, deferred);
+}
+
+// The first free "<target>_Discard_<n>", n from 1.
+ResultCode FindDiscardName(const wchar_t* target, PathBuffer* name) {
+  for (int n = 1;; ++n) {
+    const ResultCode formatted = name->Format(L"%ls_Discard_%d", target, n);
+    if (formatted != kOk) return formatted;
+    if (!Exists(name->Get())) return kOk;
+  }
+}
+
+// A target that could be neither deleted nor moved away: rename it and put
+// the new file in its place, or, when even the rename fails, stage the new
+// file beside it and swap them at the next restart.
+ResultCode ReplaceLockedTarget(const wchar_t* source, const wchar_t* target) {
+  PathBuffer discard;
+  const ResultCode named = FindDiscardName(target, &discard);
+  if (named != kOk) return named;
+  if (::MoveFileW(target, discard.Get())) {
+    ScheduleDelete(discard.Get());
+    return ::CopyFileW(source, target, FALSE) ? kOk : LastErrorOrFailure();
+  }
+  if (!::CopyFileW(source, discard.Get(), FALSE)) return LastErrorOrFailure();
+  if (!ScheduleDelete(target)) return LastErrorOrFailure();
+  if (!::MoveFileExW(discard.Get(), target, MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING))
+    return LastErrorOrFailure();
+  return kOk;
+}
+
+// Where a file in use is moved before it is deleted at the next restart: the
+// Windows TEMP directory on the Windows drive, else the root of its drive.
+ResultCode HoldingDirectory(const wchar_t* file, PathBuffer* holding) {
+  PathBuffer windowsDir;
+  if (!::GetWindowsDirectoryW(windowsDir.Data(), static_cast<UINT>(windowsDir.Capacity())))
+    return LastErrorOrFailure();
+  if (file[0] == windowsDir.Get()[0]) return holding->Format(L"%ls\\TEMP\\", windowsDir.Get());
+  wchar_t drive = file[0];
+  if (file[1] != L':') {
+    PathBuffer ownPath;
+    ::GetModuleFileNameW(nullptr, ownPath.Data(), static_cast<DWORD>(ownPath.Capacity()));
+    drive = ownPath.Get()[0];
+  }
+  return holding->Format(L"%lc:\\", drive);
+}
+
+ResultCode MoveAsideUntilRestart(const wchar_t* file, int* deferred) {
+  PathBuffer holding;
+  const ResultCode located = HoldingDirectory(file, &holding);
+  if (located != kOk) return located;
+  PathBuffer unique;
+  if (!::GetTempFileNameW(holding.Get(), L"_@", 0, unique.Data())) return LastErrorOrFailure();
+  if (!::MoveFileExW(file, unique.Get(), MOVEFILE_REPLACE_EXISTING)) {
+    if (!::DeleteFileW(unique.Get())) return LastErrorOrFailure();
+    if (!::MoveFileExW(file, unique.Get(), MOVEFILE_DELAY_UNTIL_REBOOT))
+      return LastErrorOrFailure();
+  }
+  if (!ScheduleDelete(unique.Get())) return LastErrorOrFailure();
+  MarkDeferred(deferred);
+  return kOk;
+}
+
+// Deletes the entries of a directory; only the listing's failure counts.
+ResultCode DeleteEntries(const wchar_t* directory, int* deferred) {
+  PathBuffer pattern;
+  ResultCode result = pattern.Format(L"%ls\\*", directory);
+  if (result != kOk) return result;
+  WIN32_FIND_DATAW entry;
+  ScopedFindHandle find(::FindFirstFileW(pattern.Get(), &entry));
+  if (!find) return LastErrorOrFailure();
+  do {
+    if (!wcscmp(entry.cFileName, L".") || !wcscmp(entry.cFileName, L"..")) continue;
+    PathBuffer child;
+    if (child.Format(L"%ls\\%ls", directory, entry.cFileName) != kOk) continue;
+    int childDeferred = 0;
+    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      DeleteDirectoryTree(child.Get(), &childDeferred);
+    } else {
+      DeleteFileOrDefer(child.Get(), &childDeferred);
+    }
+    if (childDeferred) MarkDeferred(deferred);
+  } while (::FindNextFileW(find.Get(), &entry));
+  return kOk;
+}
+
+ResultCode CopyEntry(const std::wstring& source, const std::wstring& target, bool isDirectory) {
+  if (source.size() >= kPathChars || target.size() >= kPathChars) return kErrBufferTooSmall;
+  if (!isDirectory) return CopyFileReplacing(source.c_str(), target.c_str(), false);
+  const ResultCode created = CreateDirectoryChain(target.c_str());
+  if (created != kOk) return created;
+  return CopyDirectoryTree(source.c_str(), target.c_str());
+}
+
+}  // namespace
+
+ResultCode CopyFileReplacing(const wchar_t* source, const wchar_t* target, bool compareVersions,
+                             int* deferred) {
+  if (IsEmpty(source) || IsEmpty(target)) return kErrInvalidArg;
+  const DWORD sourceAttributes = AttributesOf(source);
+  if (sourceAttributes == kNoAttributes) return kWinErrFileNotFound;
+  const DWORD targetAttributes = AttributesOf(target);
+  if (IsDirectory(sourceAttributes) || IsDirectory(targetAttributes)) return kErrInvalidArg;
+
+  if (targetAttributes != kNoAttributes) {
+    if (compareVersions && InstalledIsNewer(source, target)) return kOk;
+    RemoveTarget(target, deferred);
+  }
+  if (Exists(target)) return ReplaceLockedTarget(source, target);
+  return ::CopyFileW(source, target, FALSE) ? kOk : LastErrorOrFailure();
+}
+
+ResultCode CopyDirectoryTree(const wchar_t* source, const wchar_t* target) {
+  if (IsEmpty(source) || IsEmpty(target)) return kErrInvalidArg;
+  const DWORD attributes = AttributesOf(source);
+  if (attributes == kNoAttributes) return kWinErrFileNotFound;
+  if (!IsDirectory(attributes)) return kErrInvalidArg;
+
+  const std::wstring sourceDir = NormalizeDirPath(source);
+  const std::wstring targetDir = NormalizeDirPath(target);
+  WIN32_FIND_DATAW entry;
+  ScopedFindHandle find(::FindFirstFileW((sourceDir + L"*").c_str(), &entry));
+  if (!find) return LastErrorOrFailure();
+  do {
+    if (!wcscmp(entry.cFileName, L".") || !wcscmp(entry.cFileName, L"..")) continue;
+    const ResultCode copied = CopyEntry(sourceDir + entry.cFileName, targetDir + entry.cFileName,
+                                        entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    if (copied != kOk) return copied;
+  } while (::FindNextFileW(find.Get(), &entry));
+  return kOk;
+}
+
+std::wstring NormalizeDirPath(const wchar_t* path) {
+  std::wstring appended = path ? path : L"";
+  appended += L'\\';
+  std::wstring result;
+  for (size_t i = 0; i < appended.size(); ++i) {
+    wchar_t c = appended[i];
+    if (c == L'\\' && i + 1 < appended.size() && appended[i + 1] == L'\\') ++i;
+    result += c == L'/' ? L'\\' : c;
+  }
+  return result;
+}
+
+ResultCode ReadFileVersion(const wchar_t* file, VersionParts* parts) {
+  if (IsEmpty(file) || !parts) return kErrInvalidArg;
+  DWORD ignored = 0;
+  const DWORD size = ::GetFileVersionInfoSizeW(file, &ignored);
+  if (size == 0) return LastErrorOrFailure();
+  ScopedHeapBlock<void> info(size);
+  if (!info) return kErrNoMemory;
+  if (!::GetFileVersionInfoW(file, 0, size, info.Get())) return LastErrorOrFailure();
+
+  WORD language = 0x0409, codePage = 0x04B0;
+  void* translation = nullptr;
+  UINT length = 0;
+  if (::VerQueryValueW(info.Get(), L"\\VarFileInfo\\Translation", &translation, &length)) {
+    if (length >= 2 * sizeof(WORD)) {
+      language = static_cast<WORD*>(translation)[0];
+      codePage = static_cast<WORD*>(translation)[1];
+    }
+  } else if (::GetLastError() != ERROR_RESOURCE_TYPE_NOT_FOUND) {
+    return LastErrorOrFailure();
+  }
+
+  wchar_t query[64];
+  BoundedFormat(query, 64, L"\\StringFileInfo\\%04x%04x\\FileVersion", language, codePage);
+  void* text = nullptr;
+  if (!::VerQueryValueW(info.Get(), query, &text, &length) || length == 0 || !text)
+    return LastErrorOrFailure();
+  return ParseVersionParts(static_cast<const wchar_t*>(text), parts) == 0 ? kOk : kErrBadData;
+}
+
+ResultCode DeleteFileOrDefer(const wchar_t* file, int* deferred) {
+  if (!file || wcslen(file) < kShortestPath) return kErrInvalidArg;
+  const DWORD attributes = AttributesOf(file);
+  if (attributes == kNoAttributes) return kOk;
+  if (IsDirectory(attributes)) return kErrInvalidArg;
+  ::SetFileAttributesW(file, FILE_ATTRIBUTE_NORMAL);
+  if (::DeleteFileW(file)) return kOk;
+  return MoveAsideUntilRestart(file, deferred);
+}
+
+ResultCode DeleteDirectoryTree(const wchar_t* directory, int* deferred) {
+  if (IsEmpty(directory)) return kOk;
+  const DWORD attributes = AttributesOf(directory);
+  if (attributes == kNoAttributes) return kOk;
+  ResultCode result = kOk;
+  if (IsDirectory(attributes)) result = DeleteEntries(directory, deferred);
+  ::SetFileAttributesW(directory, FILE_ATTRIBUTE_NORMAL);
+  if (::RemoveDirectoryW(directory)) return result;
+  if (!ScheduleDelete(directory)) return LastErrorOrFailure();
+  MarkDeferred(deferred);
+  return result;
+}

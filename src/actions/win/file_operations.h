@@ -1,0 +1,39 @@
+// Copying and deleting files and directories, replacing or removing files
+// that are in use: those are moved aside and dealt with at the next restart
+// of Windows. `deferred` (optional) is set to 1 when some of the work was
+// left to the next restart and is otherwise left alone.
+#pragma once
+
+#include <string>
+
+#include "base/result_codes.h"
+#include "base/setup_context.h"
+
+// Copies `source` onto `target`. An existing target is cleared of its
+// attributes, its program ended when it is a running .exe, and deleted or
+// moved aside; with `compareVersions` a target of higher version is kept.
+// 0, kWinErrFileNotFound for a missing source, kErrInvalidArg, or a system
+// error.
+ResultCode CopyFileReplacing(const wchar_t* source, const wchar_t* target, bool compareVersions,
+                             int* deferred = nullptr);
+
+// Copies the contents of `source` into `target`, subdirectories included.
+// The first failure ends the copy; what was copied stays.
+ResultCode CopyDirectoryTree(const wchar_t* source, const wchar_t* target);
+
+// The path with one final backslash, doubled backslashes made single and
+// "/" turned into "\".
+std::wstring NormalizeDirPath(const wchar_t* path);
+
+// The "FileVersion" string of the file's version resource, as four parts.
+// 0, kErrInvalidArg, kErrBadData for a text that is not a version, or a
+// system error (a file without version information).
+ResultCode ReadFileVersion(const wchar_t* file, VersionParts* parts);
+
+// Deletes a file, or moves it out of the way and deletes it at the next
+// restart. A missing file is 0; a directory is kErrInvalidArg.
+ResultCode DeleteFileOrDefer(const wchar_t* file, int* deferred = nullptr);
+
+// Deletes a directory and everything in it, deferring what is in use. Only
+// the failure to remove the directory itself is reported.
+ResultCode DeleteDirectoryTree(const wchar_t* directory, int* deferred = nullptr);

@@ -1,0 +1,161 @@
+#include "actions/win/process_operations.h"
+
+#include <psapi.h>
+#include <shellapi.h>
+#include <shlwapi.h>
+
+#include <string>
+
+#include "actions/win/system_error.h"
+#include "base/text_buffer.h"
+#include "base/win/scoped_handle.h"
+
+namespace {
+
+constexpr DWORD kCloseGraceMilliseconds = 500;
+constexpr DWORD kTerminateWaitMilliseconds = 1000;
+constexpr size_t kImagePathChars = 520;
+
+bool EqualsIgnoringCase(const wchar_t* a, const wchar_t* b) {
+  return ::CompareStringOrdinal(a, -1, b, -1, TRUE) == CSTR_EQUAL;
+}
+
+// What KillProcessByName looks for: the text as given and its last path
+// component.
+struct ProcessPattern {
+  std::wstring text;
+  PathBuffer fileName;
+  bool isPath = false;
+
+  bool Matches(const wchar_t* imagePath, const wchar_t* imageName) const {
+    if (EqualsIgnoringCase(imagePath, text.c_str())) return true;
+    return !isPath && EqualsIgnoringCase(imageName, fileName.Get());
+  }
+};
+
+ProcessPattern PatternFor(const wchar_t* name) {
+  ProcessPattern pattern;
+  pattern.text = name;
+  pattern.fileName.Copy(name);
+  ::PathStripPathW(pattern.fileName.Data());
+  const size_t length = pattern.fileName.Length();
+  if (length > 0 && pattern.fileName.Get()[length - 1] == L'\\')
+    pattern.fileName.Data()[length - 1] = 0;
+  pattern.isPath = !EqualsIgnoringCase(pattern.fileName.Get(), name);
+  return pattern;
+}
+
+// The program file of a process; false when it cannot be queried.
+bool ReadImagePath(DWORD processId, wchar_t (&path)[kImagePathChars], PathBuffer* name) {
+  ScopedHandle process(
+      ::OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId));
+  if (!process) return false;
+  if (!::GetModuleFileNameExW(process.Get(), nullptr, path, kImagePathChars)) return false;
+  name->Copy(path);
+  ::PathStripPathW(name->Data());
+  return true;
+}
+
+// Asks the process's window to close, gives it a moment, then terminates the
+// process in any case. 0 when the process is gone.
+ResultCode EndMatchingProcess(DWORD processId) {
+  ScopedHandle process(::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, processId));
+  if (!process) return kOk;
+  if (HWND window = FindProcessWindow(processId)) {
+    ::PostMessageW(window, WM_CLOSE, 0, 0);
+    ::WaitForSingleObject(process.Get(), kCloseGraceMilliseconds);
+  }
+  ResultCode result = kOk;
+  if (!::TerminateProcess(process.Get(), 0)) result = LastErrorOrFailure();
+  const DWORD wait = ::WaitForSingleObject(process.Get(), kTerminateWaitMilliseconds);
+  if (wait == WAIT_OBJECT_0 || wait == WAIT_FAILED) result = kOk;
+  return result;
+}
+
+}  // namespace
+
+ResultCode ListProcessIds(std::vector<DWORD>* ids, size_t firstCapacity) {
+  size_t capacity = firstCapacity > 0 ? firstCapacity : 1;
+  for (;;) {
+    ids->assign(capacity, 0);
+    DWORD bytesReturned = 0;
+    const DWORD bytes = static_cast<DWORD>(capacity * sizeof(DWORD));
+    if (!::EnumProcesses(ids->data(), bytes, &bytesReturned)) return LastErrorOrFailure();
+    // A full buffer may mean the list was cut: ask again with more room.
+    if (bytesReturned < bytes) {
+      ids->resize(bytesReturned / sizeof(DWORD));
+      return kOk;
+    }
+    capacity *= 2;
+  }
+}
+
+ResultCode KillProcessByName(const wchar_t* name) {
+  if (!name || !*name) return kErrInvalidArg;
+  const ProcessPattern pattern = PatternFor(name);
+  EnablePrivilege(SE_DEBUG_NAME, true);
+
+  std::vector<DWORD> ids;
+  ResultCode result = ListProcessIds(&ids);
+  if (result != kOk) return result;
+  for (DWORD id : ids) {
+    wchar_t imagePath[kImagePathChars] = {};
+    PathBuffer imageName;
+    if (!ReadImagePath(id, imagePath, &imageName)) continue;
+    if (!pattern.Matches(imagePath, imageName.Get())) continue;
+    const ResultCode ended = EndMatchingProcess(id);
+    if (ended != kOk) result = ended;
+  }
+  return result;
+}
+
+bool KillProcessById(uint32_t processId) {
+  EnablePrivilege(SE_DEBUG_NAME, true);
+  ScopedHandle process(::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, processId));
+  if (!process) return false;
+  if (HWND window = FindProcessWindow(processId)) {
+    ::PostMessageW(window, WM_CLOSE, 0, 0);
+    if (::WaitForSingleObject(process.Get(), kCloseGraceMilliseconds) == WAIT_OBJECT_0)
+      return true;
+  }
+  ::TerminateProcess(process.Get(), 0);
+  return ::WaitForSingleObject(process.Get(), kCloseGraceMilliseconds) == WAIT_OBJECT_0;
+}
+
+HWND FindProcessWindow(uint32_t processId) {
+  for (HWND window = ::GetTopWindow(nullptr); window;
+       window = ::GetWindow(window, GW_HWNDNEXT)) {
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(window, &owner);
+    if (owner == processId) return window;
+  }
+  return nullptr;
+}
+
+bool EnablePrivilege(const wchar_t* privilegeName, bool enable) {
+  ScopedHandle token;
+  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY,
+                          token.Receive()))
+    return false;
+  TOKEN_PRIVILEGES privileges = {};
+  privileges.PrivilegeCount = 1;
+  if (!::LookupPrivilegeValueW(nullptr, privilegeName, &privileges.Privileges[0].Luid))
+    return false;
+  privileges.Privileges[0].Attributes = enable ? SE_PRIVILEGE_ENABLED : 0;
+  if (!::AdjustTokenPrivileges(token.Get(), FALSE, &privileges, 0, nullptr, nullptr)) return false;
+  return ::GetLastError() != ERROR_NOT_ALL_ASSIGNED;
+}
+
+ResultCode RunProgram(const wchar_t* file, const wchar_t* parameters, bool hidden,
+                      uint32_t waitMilliseconds) {
+  SHELLEXECUTEINFOW info = {};
+  info.cbSize = sizeof info;
+  info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
+  info.lpFile = file;
+  info.lpParameters = parameters ? parameters : L"";
+  info.nShow = hidden ? SW_HIDE : SW_SHOWNORMAL;
+  if (!::ShellExecuteExW(&info)) return LastErrorOrFailure();
+  ScopedHandle process(info.hProcess);
+  if (waitMilliseconds != 0 && process) ::WaitForSingleObject(process.Get(), waitMilliseconds);
+  return kOk;
+}

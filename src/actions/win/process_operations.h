@@ -1,0 +1,40 @@
+// Ending and starting programs: the work of KillProcess and StartProcess,
+// also used by the file copy (a running target program) and the registrar.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "base/result_codes.h"
+
+// RunProgram's wait for "no limit".
+constexpr uint32_t kWaitWithoutLimit = INFINITE;
+
+// Ends every process whose program file matches `name`: a bare file name
+// matches in any directory, a path only that file (letter case aside).
+// 0 when nothing failed, kErrInvalidArg for an empty name, or the system
+// error of a failed listing or termination.
+ResultCode KillProcessByName(const wchar_t* name);
+
+// Ends one process, asking its window to close first. True when the process
+// was seen to end.
+bool KillProcessById(uint32_t processId);
+
+// The first top-level window of the process (hidden ones too), or null.
+HWND FindProcessWindow(uint32_t processId);
+
+// Enables or disables one privilege of this process's token. True when the
+// privilege was adjusted.
+bool EnablePrivilege(const wchar_t* privilegeName, bool enable);
+
+// Asks the shell to open `file` with `parameters` (may be null), the window
+// hidden or shown normally, and waits up to `waitMilliseconds` for it (0: no
+// wait). 0 when started, else the system error.
+ResultCode RunProgram(const wchar_t* file, const wchar_t* parameters, bool hidden,
+                      uint32_t waitMilliseconds);
+
+// The ids of all processes. The list grows until the system's answer fits,
+// starting with room for `firstCapacity` ids. 0 or the system error.
+ResultCode ListProcessIds(std::vector<DWORD>* ids, size_t firstCapacity = 1024);

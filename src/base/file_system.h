@@ -1,0 +1,14 @@
+// File-system operations shared by the package extraction and the file
+// actions.
+#pragma once
+
+#include "base/result_codes.h"
+
+// Creates every missing directory of `path`, from the root down. `path` names
+// a directory (a final backslash is optional); points in any component are
+// ordinary characters. Components that already exist as files or directories
+// are left alone. Answers 0; kErrInvalidArg for a null path or one shorter
+// than 4 characters; otherwise the system error of the creation that failed
+// (directories created before it stay). Both "\" and "/" separate components;
+// off Windows the path becomes a host path.
+ResultCode CreateDirectoryChain(const wchar_t* path);

@@ -1,0 +1,61 @@
+// Host stand-in: the same walk over a POSIX file system, with Windows error
+// codes for the failures callers tell apart.
+#include <errno.h>
+#include <sys/stat.h>
+
+#include <cwchar>
+#include <string>
+
+#include "base/codepage.h"
+#include "base/file_system.h"
+
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool Exists(const std::string& path) {
+  struct stat info;
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+ResultCode WindowsErrorFor(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR: return kWinErrPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS: return 5;      // ERROR_ACCESS_DENIED
+    case EEXIST: return 183;   // ERROR_ALREADY_EXISTS
+    case ENOSPC: return 112;   // ERROR_DISK_FULL
+    case ENAMETOOLONG: return 206;  // ERROR_FILENAME_EXCED_RANGE
+    default: return kErrGeneral;
+  }
+}
+
+}  // namespace
+
+ResultCode CreateDirectoryChain(const wchar_t* path) {
+  if (!path || std::wcslen(path) < 4) return kErrInvalidArg;
+  std::string directory;
+  if (!WideToMultiByte(kCodePageUtf8, path, std::wcslen(path), &directory)) return kErrNoMemory;
+  for (char& c : directory) {
+    if (c == '\\') c = '/';
+  }
+  if (directory.back() != '/') directory.push_back('/');
+  for (size_t i = 1; i < directory.size(); ++i) {
+    if (directory[i] != '/' || IsSeparator(directory[i - 1])) continue;
+    const std::string prefix = directory.substr(0, i);
+    if (Exists(prefix)) continue;
+    if (::mkdir(prefix.c_str(), 0777) != 0) {
+      const int error = errno;
+      if (error == EEXIST && IsDirectory(prefix)) continue;
+      return WindowsErrorFor(error);
+    }
+  }
+  return kOk;
+}

@@ -1,0 +1,3 @@
+#include "script/system_language.h"
+
+LanguageCode CurrentSystemLanguage() { return LangEnUs; }

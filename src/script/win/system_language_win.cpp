@@ -1,0 +1,7 @@
+#include "script/system_language.h"
+
+LanguageCode CurrentSystemLanguage() {
+  LanguageCode code = LangEnUs;
+  GetSystemLanguageCode(&code);
+  return code;
+}

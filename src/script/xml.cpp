@@ -1,0 +1,208 @@
+#include "script/xml.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include <tinyxml.h>
+
+#include "base/ascii.h"
+#include "base/codepage.h"
+#include "base/text_buffer.h"
+
+namespace {
+
+TiXmlNode* ToLibrary(XmlNode node) { return reinterpret_cast<TiXmlNode*>(node); }
+XmlNode ToHandle(TiXmlNode* node) { return reinterpret_cast<XmlNode>(node); }
+
+TiXmlElement* AsElement(XmlNode node) { return node ? ToLibrary(node)->ToElement() : nullptr; }
+
+struct EncodingName {
+  XmlEncoding encoding;
+  const char* name;  // as written by XmlNewDocument
+};
+
+// The order in which a declared encoding is compared.
+constexpr EncodingName kEncodingNames[] = {
+    {XmlEncodingUtf8, "utf-8"},
+    {XmlEncodingGbk, "gbk"},
+    {XmlEncodingGb2312, "gb2312"},
+    {XmlEncodingGb18030, "GB18030"},
+};
+
+void ReportParseError(const TiXmlDocument& document, XmlParseError* error) {
+  if (!error) return;
+  error->row = document.ErrorRow() > 0 ? document.ErrorRow() : 0;
+  error->column = document.ErrorCol() > 0 ? document.ErrorCol() : 0;
+  BoundedCopy(error->description, sizeof error->description,
+              document.ErrorDesc() ? document.ErrorDesc() : "");
+}
+
+// The library parses from a zero-terminated text; copies only when the
+// caller's bytes hold no zero byte.
+ResultCode ParseTerminated(const char* text, XmlNode* document, XmlParseError* error) {
+  std::unique_ptr<TiXmlDocument> parsed(new (std::nothrow) TiXmlDocument);
+  if (!parsed) return kErrNoMemory;
+  parsed->Parse(text, nullptr, TIXML_DEFAULT_ENCODING);
+  if (parsed->Error()) {
+    ReportParseError(*parsed, error);
+    return kErrBadXml;
+  }
+  *document = ToHandle(parsed.release());
+  return kOk;
+}
+
+}  // namespace
+
+uint32_t CodePageOfEncoding(int32_t encoding) {
+  switch (encoding) {
+    case XmlEncodingUtf8: return kCodePageUtf8;
+    case XmlEncodingGbk:
+    case XmlEncodingGb18030:
+    case XmlEncodingGb2312: return kCodePageGbk;
+    default: return 0;
+  }
+}
+
+ResultCode XmlParseBuffer(const char* text, size_t length, XmlNode* document,
+                          XmlParseError* error) {
+  if (!text || !document) return kErrInvalidArg;
+  try {
+    if (std::memchr(text, 0, length)) return ParseTerminated(text, document, error);
+    std::unique_ptr<char[]> copy(new (std::nothrow) char[length + 1]);
+    if (!copy) return kErrNoMemory;
+    std::memcpy(copy.get(), text, length);
+    copy[length] = 0;
+    return ParseTerminated(copy.get(), document, error);
+  } catch (const std::bad_alloc&) {
+    return kErrNoMemory;
+  }
+}
+
+ResultCode XmlGetEncoding(XmlNode document, XmlEncoding* encoding) {
+  if (!document || !encoding || !ToLibrary(document)->ToDocument()) return kErrInvalidArg;
+  const TiXmlNode* first = ToLibrary(document)->FirstChild();
+  const TiXmlDeclaration* declaration = first ? first->ToDeclaration() : nullptr;
+  if (!declaration) return kErrBadData;
+  *encoding = XmlEncodingOther;
+  for (const EncodingName& entry : kEncodingNames) {
+    if (AsciiEqualsIgnoreCase(declaration->Encoding(), entry.name)) {
+      *encoding = entry.encoding;
+      break;
+    }
+  }
+  return kOk;
+}
+
+ResultCode XmlRelease(XmlNode document) {
+  TiXmlDocument* owned = document ? ToLibrary(document)->ToDocument() : nullptr;
+  if (!owned) return kErrInvalidArg;
+  delete owned;
+  return kOk;
+}
+
+ResultCode XmlListChildElements(XmlNode node, XmlNode* children, uint32_t* count) {
+  if (!node || !count) return kErrInvalidArg;
+  uint32_t found = 0;
+  for (TiXmlElement* child = ToLibrary(node)->FirstChildElement(); child;
+       child = child->NextSiblingElement()) {
+    ++found;
+  }
+  if (children) {
+    if (*count < found) return kErrBufferTooSmall;
+    uint32_t index = 0;
+    for (TiXmlElement* child = ToLibrary(node)->FirstChildElement(); child;
+         child = child->NextSiblingElement()) {
+      children[index++] = ToHandle(child);
+    }
+  }
+  *count = found;
+  return kOk;
+}
+
+ResultCode XmlFindChildElement(XmlNode node, const char* name, XmlNode* child) {
+  if (!node || !name || !child) return kErrInvalidArg;
+  *child = ToHandle(ToLibrary(node)->FirstChildElement(name));
+  return kOk;
+}
+
+ResultCode XmlGetName(XmlNode element, const char** name) {
+  const TiXmlElement* item = AsElement(element);
+  if (!item || !name) return kErrInvalidArg;
+  *name = item->Value();
+  return kOk;
+}
+
+ResultCode XmlGetText(XmlNode element, const char** text) {
+  const TiXmlElement* item = AsElement(element);
+  if (!item || !text) return kErrInvalidArg;
+  const TiXmlNode* first = item->FirstChild();
+  const TiXmlText* child = first ? first->ToText() : nullptr;
+  *text = child ? child->Value() : nullptr;
+  return kOk;
+}
+
+ResultCode XmlGetAttribute(XmlNode element, const char* name, const char** value) {
+  const TiXmlElement* item = AsElement(element);
+  if (!item || !name || !value) return kErrInvalidArg;
+  *value = item->Attribute(name);
+  return *value ? kOk : kErrNoAttribute;
+}
+
+ResultCode XmlGetAttributeAt(XmlNode element, uint32_t index, const char** name,
+                             const char** value) {
+  const TiXmlElement* item = AsElement(element);
+  if (!item || !name || !value) return kErrInvalidArg;
+  const TiXmlAttribute* attribute = item->FirstAttribute();
+  for (uint32_t i = 0; attribute && i < index; ++i) attribute = attribute->Next();
+  if (!attribute) return kErrNotFound;
+  *name = attribute->Name();
+  *value = attribute->Value();
+  return kOk;
+}
+
+ResultCode XmlNewDocument(XmlEncoding encoding, XmlNode* document) {
+  if (!document) return kErrInvalidArg;
+  const char* name = "";
+  for (const EncodingName& entry : kEncodingNames) {
+    if (entry.encoding == encoding) name = entry.name;
+  }
+  try {
+    std::unique_ptr<TiXmlDocument> created(new TiXmlDocument);
+    created->LinkEndChild(new TiXmlDeclaration("1.0", name, ""));
+    *document = ToHandle(created.release());
+    return kOk;
+  } catch (const std::bad_alloc&) {
+    return kErrNoMemory;
+  }
+}
+
+ResultCode XmlAddChildElement(XmlNode parent, const char* name, const char* text,
+                              XmlNode* element) {
+  if (!parent || !name) return kErrInvalidArg;
+  try {
+    std::unique_ptr<TiXmlElement> created(new TiXmlElement(name));
+    if (text) created->LinkEndChild(new TiXmlText(text));
+    TiXmlElement* added = created.release();
+    ToLibrary(parent)->LinkEndChild(added);
+    if (element) *element = ToHandle(added);
+    return kOk;
+  } catch (const std::bad_alloc&) {
+    return kErrNoMemory;
+  }
+}
+
+ResultCode XmlSetText(XmlNode element, const char* text) {
+  TiXmlElement* item = AsElement(element);
+  if (!item || !text) return kErrInvalidArg;
+  try {
+    if (TiXmlNode* first = item->FirstChild()) {
+      first->SetValue(text);
+    } else {
+      item->LinkEndChild(new TiXmlText(text));
+    }
+    return kOk;
+  } catch (const std::bad_alloc&) {
+    return kErrNoMemory;
+  }
+}

@@ -1,0 +1,33 @@
+// A setup script built from text for the action tests: an action list and
+// the descriptions section, read through the script model.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "script/setup_script.h"
+
+namespace action_test {
+
+class ActionScript {
+ public:
+  // `actions`: the elements of the action list "Insall"; `descriptions`:
+  // the children of "ActionDescString". Both UTF-8 XML text.
+  ActionScript(const std::string& actions, const std::string& descriptions);
+
+  // Expanding succeeded and both sections were found.
+  bool IsLoaded() const { return list_ && descriptions_; }
+  // The n-th action element (0-based), or null.
+  CScriptNode* Action(uint32_t index) const;
+  CScriptNode* Descriptions() const { return descriptions_.get(); }
+
+ private:
+  CSetupScript script_{LangEnUs};
+  std::unique_ptr<CScriptNode> list_;
+  std::unique_ptr<CScriptNode> descriptions_;
+};
+
+// Wide text as UTF-8, for paths written into scripts.
+std::string Utf8(const std::wstring& text);
+
+}  // namespace action_test

@@ -1,0 +1,96 @@
+// What the Windows action tests share: a private temporary directory, the
+// helper programs of helpers/, and ways to wait for what they do.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/win/scoped_handle.h"
+
+namespace action_test {
+
+// A name no other test program uses: prefix, process id and a counter.
+std::wstring UniqueName(const wchar_t* prefix);
+
+// The full path of a helper built beside the tests ("action_probe.exe", ...).
+std::wstring HelperPath(const wchar_t* fileName);
+
+// A fresh directory under the temporary directory, deleted with what is in it.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::wstring& Path() const { return path_; }
+  // Path() + "\" + relative.
+  std::wstring operator/(const std::wstring& relative) const { return path_ + L"\\" + relative; }
+
+ private:
+  std::wstring path_;
+};
+
+bool FileExists(const std::wstring& path);
+bool DirectoryExists(const std::wstring& path);
+bool WriteFileBytes(const std::wstring& path, const std::string& bytes);
+// Empty when the file cannot be read.
+std::string ReadFileBytes(const std::wstring& path);
+// A file the helper wrote as UTF-16 text.
+std::wstring ReadWideText(const std::wstring& path);
+bool CopyTo(const std::wstring& source, const std::wstring& target);
+
+// An unnamed-by-others manual-reset event, created unset.
+class NamedEvent {
+ public:
+  NamedEvent();
+  const std::wstring& Name() const { return name_; }
+  HANDLE Get() const { return event_.Get(); }
+  bool WaitSet(DWORD milliseconds) const;
+
+ private:
+  std::wstring name_;
+  ScopedHandle event_;
+};
+
+// A running copy of action_probe.exe. Ended when the object goes away.
+class Probe {
+ public:
+  Probe() = default;
+  ~Probe();
+  Probe(const Probe&) = delete;
+  Probe& operator=(const Probe&) = delete;
+
+  // Starts `program` with `arguments` (the events' names included) and, when
+  // `ready` is given, waits until the probe signals it. False when the start
+  // or the wait failed.
+  bool Start(const std::wstring& program, const std::wstring& arguments,
+             const NamedEvent* ready);
+  // Starts the probe in "wait" mode and waits until it runs.
+  bool StartWaiting(const std::wstring& program);
+
+  uint32_t Id() const { return id_; }
+  bool HasEnded(DWORD milliseconds) const;
+  // Meaningful once HasEnded.
+  DWORD ExitCode() const;
+
+ private:
+  ScopedHandle process_;
+  uint32_t id_ = 0;
+};
+
+// The entries of PendingFileRenameOperations.
+std::vector<std::wstring> PendingRenames();
+// True when some entry ends with `path` (entries carry an NT prefix).
+bool IsPendingRename(const std::wstring& path);
+
+// Waits until the test COM servers have recorded `what` for `server`.
+bool WaitForRegistration(const std::wstring& server, const std::wstring& what);
+
+// How long a test waits for anything another process does.
+constexpr DWORD kPatience = 60000;
+
+}  // namespace action_test

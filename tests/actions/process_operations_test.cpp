@@ -1,0 +1,165 @@
+#include "actions/win/process_operations.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "action_test_support.h"
+
+namespace {
+
+using namespace action_test;
+
+std::wstring Upper(std::wstring text) {
+  for (wchar_t& c : text) c = static_cast<wchar_t>(::towupper(c));
+  return text;
+}
+
+class ProcessOperations : public ::testing::Test {
+ protected:
+  // A copy of the probe at dir\name.
+  std::wstring ProbeCopy(const std::wstring& dir, const std::wstring& name) {
+    ::CreateDirectoryW(dir.c_str(), nullptr);
+    const std::wstring path = dir + L"\\" + name;
+    EXPECT_TRUE(CopyTo(HelperPath(L"action_probe.exe"), path));
+    return path;
+  }
+
+  TempDir temp_;
+  const std::wstring name_ = UniqueName(L"KillTarget") + L".exe";
+};
+
+TEST_F(ProcessOperations, BareNameEndsTheProgramInEveryDirectoryAndLetterCase) {
+  Probe first, second, bystander;
+  ASSERT_TRUE(first.StartWaiting(ProbeCopy(temp_ / L"a", name_)));
+  ASSERT_TRUE(second.StartWaiting(ProbeCopy(temp_ / L"b", Upper(name_))));
+  ASSERT_TRUE(bystander.StartWaiting(ProbeCopy(temp_ / L"c", L"other_" + name_)));
+
+  EXPECT_EQ(kOk, KillProcessByName(Upper(name_).c_str()));
+  EXPECT_TRUE(first.HasEnded(kPatience));
+  EXPECT_TRUE(second.HasEnded(kPatience));
+  EXPECT_EQ(0u, first.ExitCode());
+  EXPECT_FALSE(bystander.HasEnded(0));
+}
+
+TEST_F(ProcessOperations, FullPathSparesTheSameNameElsewhere) {
+  Probe named, elsewhere;
+  const std::wstring path = ProbeCopy(temp_ / L"a", name_);
+  ASSERT_TRUE(named.StartWaiting(path));
+  ASSERT_TRUE(elsewhere.StartWaiting(ProbeCopy(temp_ / L"b", name_)));
+
+  EXPECT_EQ(kOk, KillProcessByName(Upper(path).c_str()));
+  EXPECT_TRUE(named.HasEnded(kPatience));
+  EXPECT_FALSE(elsewhere.HasEnded(0));
+}
+
+TEST_F(ProcessOperations, DllPathEndsNothingAndSucceeds) {
+  Probe probe;
+  ASSERT_TRUE(probe.StartWaiting(ProbeCopy(temp_ / L"a", name_)));
+  // Every process, this one included, has kernel32.dll loaded: only program
+  // files are compared, so nothing may end.
+  wchar_t kernel[MAX_PATH] = {};
+  ASSERT_TRUE(::GetModuleFileNameW(::GetModuleHandleW(L"kernel32.dll"), kernel, MAX_PATH));
+  EXPECT_EQ(kOk, KillProcessByName(kernel));
+  EXPECT_FALSE(probe.HasEnded(0));
+}
+
+TEST_F(ProcessOperations, EmptyNameIsInvalid) {
+  EXPECT_EQ(kErrInvalidArg, KillProcessByName(L""));
+  EXPECT_EQ(kErrInvalidArg, KillProcessByName(nullptr));
+}
+
+TEST_F(ProcessOperations, ByIdEndsThatProcessOnly) {
+  const std::wstring path = ProbeCopy(temp_ / L"a", name_);
+  Probe target, other;
+  ASSERT_TRUE(target.StartWaiting(path));
+  ASSERT_TRUE(other.StartWaiting(path));
+  EXPECT_TRUE(KillProcessById(target.Id()));
+  EXPECT_TRUE(target.HasEnded(0));
+  EXPECT_EQ(0u, target.ExitCode());
+  EXPECT_FALSE(other.HasEnded(0));
+}
+
+TEST_F(ProcessOperations, ByIdOfNoProcessAnswersFalse) {
+  EXPECT_FALSE(KillProcessById(0xFFFFFFF0u));
+}
+
+// The probe's hidden window notes WM_CLOSE but stays open, so the process
+// must be terminated after the message: exit code 0 is the termination's.
+TEST_F(ProcessOperations, HiddenWindowGetsCloseBeforeTermination) {
+  for (const bool byName : {true, false}) {
+    SCOPED_TRACE(byName ? "by name" : "by id");
+    const std::wstring record = temp_ / UniqueName(L"close_record");
+    NamedEvent ready;
+    Probe probe;
+    ASSERT_TRUE(probe.Start(ProbeCopy(temp_ / L"w", name_), L"window " + ready.Name() + L" \"" +
+                                                                 record + L"\"",
+                            &ready));
+    HWND window = FindProcessWindow(probe.Id());
+    ASSERT_NE(nullptr, window);
+    EXPECT_FALSE(::IsWindowVisible(window));
+
+    if (byName) {
+      EXPECT_EQ(kOk, KillProcessByName(name_.c_str()));
+    } else {
+      EXPECT_TRUE(KillProcessById(probe.Id()));
+    }
+    ASSERT_TRUE(probe.HasEnded(kPatience));
+    EXPECT_EQ(0u, probe.ExitCode());
+    EXPECT_EQ(L"WM_CLOSE", ReadWideText(record));
+  }
+}
+
+TEST_F(ProcessOperations, FindProcessWindowOfAWindowlessProcessIsNull) {
+  Probe probe;
+  ASSERT_TRUE(probe.StartWaiting(ProbeCopy(temp_ / L"a", name_)));
+  EXPECT_EQ(nullptr, FindProcessWindow(probe.Id()));
+}
+
+TEST_F(ProcessOperations, ProcessListGrowsUntilEveryProcessFits) {
+  Probe probe;
+  ASSERT_TRUE(probe.StartWaiting(ProbeCopy(temp_ / L"a", name_)));
+  std::vector<DWORD> ids;
+  ASSERT_EQ(kOk, ListProcessIds(&ids, 1));
+  EXPECT_GT(ids.size(), 1u);
+  for (DWORD wanted : {::GetCurrentProcessId(), static_cast<DWORD>(probe.Id())}) {
+    EXPECT_NE(ids.end(), std::find(ids.begin(), ids.end(), wanted)) << wanted;
+  }
+}
+
+TEST_F(ProcessOperations, EnablePrivilege) {
+  EXPECT_TRUE(EnablePrivilege(SE_DEBUG_NAME, true));
+  EXPECT_FALSE(EnablePrivilege(L"SeNoSuchPrivilege", true));
+}
+
+TEST_F(ProcessOperations, RunProgramHiddenAndWaiting) {
+  struct {
+    bool hidden;
+    const wchar_t* expected;
+  } const cases[] = {{true, L"hidden|one|two"}, {false, L"shown|one|two"}};
+  for (const auto& c : cases) {
+    const std::wstring record = temp_ / UniqueName(L"run_record");
+    EXPECT_EQ(kOk, RunProgram(HelperPath(L"action_probe.exe").c_str(),
+                              (L"record \"" + record + L"\" one two").c_str(), c.hidden,
+                              kWaitWithoutLimit));
+    // Waited for: the record is complete when RunProgram returns.
+    EXPECT_EQ(c.expected, ReadWideText(record));
+  }
+}
+
+TEST_F(ProcessOperations, RunProgramWithoutWaitReturnsWhileTheProgramRuns) {
+  NamedEvent go, done;
+  EXPECT_EQ(kOk, RunProgram(HelperPath(L"action_probe.exe").c_str(),
+                            (L"block " + go.Name() + L" " + done.Name()).c_str(), true, 0));
+  // The program cannot finish before `go`.
+  EXPECT_FALSE(done.WaitSet(0));
+  ::SetEvent(go.Get());
+  EXPECT_TRUE(done.WaitSet(kPatience));
+}
+
+TEST_F(ProcessOperations, RunProgramOfAMissingFileAnswersTheShellError) {
+  EXPECT_EQ(kWinErrFileNotFound,
+            RunProgram((temp_ / L"missing.exe").c_str(), nullptr, true, kWaitWithoutLimit));
+}
+
+}  // namespace

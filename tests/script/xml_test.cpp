@@ -1,0 +1,228 @@
+// The XML interface: parsing rules the script model relies on, the two-call
+// child listing, and building documents.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "script/xml.h"
+
+namespace {
+
+class ParsedXml {
+ public:
+  explicit ParsedXml(const std::string& text) {
+    result = XmlParseBuffer(text.data(), text.size(), &document, &error);
+  }
+  ~ParsedXml() {
+    if (document) XmlRelease(document);
+  }
+  XmlNode Child(XmlNode parent, const char* name) const {
+    XmlNode child = nullptr;
+    EXPECT_EQ(kOk, XmlFindChildElement(parent, name, &child));
+    return child;
+  }
+  XmlNode Root() const { return Child(document, "r"); }
+
+  ResultCode result;
+  XmlNode document = nullptr;
+  XmlParseError error;
+};
+
+std::string TextOf(XmlNode element) {
+  const char* text = nullptr;
+  EXPECT_EQ(kOk, XmlGetText(element, &text));
+  return text ? text : "<none>";
+}
+
+TEST(XmlTest, ElementTextIsCondensedAndCdataKept) {
+  ParsedXml xml(
+      "<?xml version=\"1.0\"?><r><a>  two \n\t  words  </a><b></b><c><x/>tail</c>"
+      "<d><![CDATA[ <raw> & \"kept\"  ]]></d><e>&lt;&amp;&#65;&quot;</e></r>");
+  ASSERT_EQ(kOk, xml.result);
+  const struct {
+    const char* element;
+    const char* text;
+  } cases[] = {
+      {"a", "two words"},
+      {"b", "<none>"},
+      {"c", "<none>"},  // the first child is an element
+      {"d", " <raw> & \"kept\"  "},
+      {"e", "<&A\""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.text, TextOf(xml.Child(xml.Root(), c.element))) << c.element;
+  }
+}
+
+TEST(XmlTest, AttributeValuesKeepTheirBlanks) {
+  ParsedXml xml("<?xml version=\"1.0\"?><r a=\"  x  y \" b='&quot;q&apos;'/>");
+  ASSERT_EQ(kOk, xml.result);
+  const char* value = nullptr;
+  ASSERT_EQ(kOk, XmlGetAttribute(xml.Root(), "a", &value));
+  EXPECT_STREQ("  x  y ", value);
+  ASSERT_EQ(kOk, XmlGetAttribute(xml.Root(), "b", &value));
+  EXPECT_STREQ("\"q'", value);
+  EXPECT_EQ(kErrNoAttribute, XmlGetAttribute(xml.Root(), "A", &value));
+  EXPECT_EQ(nullptr, value);
+}
+
+TEST(XmlTest, EncodingCodesComeFromTheDeclaration) {
+  const struct {
+    const char* declaration;
+    ResultCode result;
+    XmlEncoding encoding;
+  } cases[] = {
+      {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>", kOk, XmlEncodingUtf8},
+      {"<?xml version=\"1.0\" encoding=\"gbk\"?>", kOk, XmlEncodingGbk},
+      {"<?xml version=\"1.0\" encoding=\"gb18030\"?>", kOk, XmlEncodingGb18030},
+      {"<?xml version=\"1.0\" encoding=\"GB2312\"?>", kOk, XmlEncodingGb2312},
+      {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", kOk, XmlEncodingOther},
+      {"<?xml version=\"1.0\"?>", kOk, XmlEncodingOther},
+      {"<!-- first --><?xml version=\"1.0\" encoding=\"utf-8\"?>", kErrBadData, XmlEncodingOther},
+      {"  \n<?xml version=\"1.0\" encoding=\"gbk\"?>", kOk, XmlEncodingGbk},
+      {"", kErrBadData, XmlEncodingOther},  // no declaration at all
+  };
+  for (const auto& c : cases) {
+    ParsedXml xml(std::string(c.declaration) + "<r/>");
+    ASSERT_EQ(kOk, xml.result) << c.declaration;
+    XmlEncoding encoding = XmlEncodingOther;
+    EXPECT_EQ(c.result, XmlGetEncoding(xml.document, &encoding)) << c.declaration;
+    EXPECT_EQ(c.encoding, encoding) << c.declaration;
+  }
+  EXPECT_EQ(65001u, CodePageOfEncoding(XmlEncodingUtf8));
+  EXPECT_EQ(936u, CodePageOfEncoding(XmlEncodingGb18030));
+  EXPECT_EQ(0u, CodePageOfEncoding(XmlEncodingOther));
+  EXPECT_EQ(0u, CodePageOfEncoding(4));
+}
+
+TEST(XmlTest, ParseNeedsNoTerminatingZeroAndStopsAtOne) {
+  const std::string text = "<?xml version=\"1.0\"?><r><a>v</a></r>";
+  ParsedXml terminated(text);
+  ASSERT_EQ(kOk, terminated.result);
+  XmlNode document = nullptr;
+  // Exactly the bytes, in a buffer with no zero after them.
+  std::string unterminated = text + "garbage";
+  ASSERT_EQ(kOk, XmlParseBuffer(unterminated.data(), text.size(), &document));
+  XmlNode root = nullptr, a = nullptr;
+  XmlFindChildElement(document, "r", &root);
+  XmlFindChildElement(root, "a", &a);
+  EXPECT_EQ("v", TextOf(a));
+  XmlRelease(document);
+  // A zero byte ends the text early: what follows it is never seen.
+  const std::string withZero = text + std::string(1, '\0') + "<<<";
+  ASSERT_EQ(kOk, XmlParseBuffer(withZero.data(), withZero.size(), &document));
+  XmlRelease(document);
+}
+
+TEST(XmlTest, ParseErrorsReportWhere) {
+  const struct {
+    std::string text;
+    int row;
+  } cases[] = {
+      {"", 0},
+      {"   \n ", 0},
+      {"<?xml version=\"1.0\"?>\n<r>\n  <a></b>\n</r>", 3},
+      {"<?xml version=\"1.0\"?><r attr=\"unclosed></r>", 1},
+  };
+  for (const auto& c : cases) {
+    ParsedXml xml(c.text);
+    EXPECT_EQ(kErrBadXml, xml.result) << c.text;
+    EXPECT_EQ(nullptr, xml.document);
+    if (c.row) {
+      EXPECT_EQ(c.row, xml.error.row) << c.text;
+      EXPECT_GT(xml.error.column, 0) << c.text;
+    }
+    EXPECT_NE(0, xml.error.description[0]) << c.text;
+  }
+}
+
+TEST(XmlTest, ChildListingTakesTwoCalls) {
+  ParsedXml xml("<?xml version=\"1.0\"?><r>text<a/><!-- c --><b/>more<c/></r>");
+  ASSERT_EQ(kOk, xml.result);
+  uint32_t count = 0;
+  ASSERT_EQ(kOk, XmlListChildElements(xml.Root(), nullptr, &count));
+  EXPECT_EQ(3u, count);
+
+  XmlNode children[3] = {};
+  const XmlNode untouched = reinterpret_cast<XmlNode>(&count);
+  children[0] = untouched;
+  count = 2;
+  EXPECT_EQ(kErrBufferTooSmall, XmlListChildElements(xml.Root(), children, &count));
+  EXPECT_EQ(untouched, children[0]);
+  EXPECT_EQ(2u, count);
+
+  count = 3;
+  ASSERT_EQ(kOk, XmlListChildElements(xml.Root(), children, &count));
+  const char* names[] = {"a", "b", "c"};
+  for (int i = 0; i < 3; ++i) {
+    const char* name = nullptr;
+    ASSERT_EQ(kOk, XmlGetName(children[i], &name));
+    EXPECT_STREQ(names[i], name);
+  }
+}
+
+TEST(XmlTest, FindChildIsCaseSensitiveAndEmptyResultIsSuccess) {
+  ParsedXml xml("<?xml version=\"1.0\"?><r><Item/><item>second</item></r>");
+  XmlNode found = reinterpret_cast<XmlNode>(&found);
+  EXPECT_EQ(kOk, XmlFindChildElement(xml.Root(), "ITEM", &found));
+  EXPECT_EQ(nullptr, found);
+  EXPECT_EQ("second", TextOf(xml.Child(xml.Root(), "item")));
+}
+
+TEST(XmlTest, NullsAndWrongNodeKindsAreRejected) {
+  ParsedXml xml("<?xml version=\"1.0\"?><r a=\"1\"/>");
+  const char* text = nullptr;
+  XmlNode node = nullptr;
+  XmlEncoding encoding;
+  EXPECT_EQ(kErrInvalidArg, XmlParseBuffer(nullptr, 3, &node));
+  EXPECT_EQ(kErrInvalidArg, XmlGetEncoding(nullptr, &encoding));
+  EXPECT_EQ(kErrInvalidArg, XmlGetEncoding(xml.Root(), &encoding));
+  EXPECT_EQ(kErrInvalidArg, XmlRelease(xml.Root()));  // never an element alone
+  EXPECT_EQ(kErrInvalidArg, XmlListChildElements(xml.Root(), nullptr, nullptr));
+  EXPECT_EQ(kErrInvalidArg, XmlGetName(xml.document, &text));
+  EXPECT_EQ(kErrInvalidArg, XmlGetText(xml.document, &text));
+  EXPECT_EQ(kErrInvalidArg, XmlGetAttribute(xml.document, "a", &text));
+  EXPECT_EQ(kErrInvalidArg, XmlGetAttribute(xml.Root(), nullptr, &text));
+  EXPECT_EQ(kErrInvalidArg, XmlSetText(xml.Root(), nullptr));
+  EXPECT_EQ(kErrInvalidArg, XmlSetText(xml.document, "x"));
+  EXPECT_EQ(kErrInvalidArg, XmlAddChildElement(nullptr, "x", nullptr, &node));
+  EXPECT_EQ(kErrInvalidArg, XmlFindChildElement(xml.Root(), nullptr, &node));
+}
+
+TEST(XmlTest, BuiltDocumentsHoldSeveralTopLevelElements) {
+  for (XmlEncoding encoding : {XmlEncodingUtf8, XmlEncodingGbk, XmlEncodingGb18030,
+                               XmlEncodingGb2312, XmlEncodingOther}) {
+    XmlNode document = nullptr;
+    ASSERT_EQ(kOk, XmlNewDocument(encoding, &document));
+    XmlEncoding read = static_cast<XmlEncoding>(99);
+    ASSERT_EQ(kOk, XmlGetEncoding(document, &read));
+    EXPECT_EQ(encoding, read);
+
+    XmlNode plain = nullptr, withText = nullptr;
+    ASSERT_EQ(kOk, XmlAddChildElement(document, "plain", nullptr, &plain));
+    ASSERT_EQ(kOk, XmlAddChildElement(document, "texted", "old", &withText));
+    ASSERT_EQ(kOk, XmlAddChildElement(document, "third", "", nullptr));
+    EXPECT_EQ("<none>", TextOf(plain));
+    ASSERT_EQ(kOk, XmlSetText(plain, "added"));
+    ASSERT_EQ(kOk, XmlSetText(withText, "new"));
+    EXPECT_EQ("added", TextOf(plain));
+    EXPECT_EQ("new", TextOf(withText));
+    uint32_t count = 0;
+    ASSERT_EQ(kOk, XmlListChildElements(document, nullptr, &count));
+    EXPECT_EQ(3u, count);
+    EXPECT_EQ(kOk, XmlRelease(document));
+  }
+}
+
+TEST(XmlTest, AttributesListInDocumentOrder) {
+  ParsedXml xml("<?xml version=\"1.0\"?><r z=\"1\" a=\"2\"/>");
+  const char* name = nullptr;
+  const char* value = nullptr;
+  ASSERT_EQ(kOk, XmlGetAttributeAt(xml.Root(), 1, &name, &value));
+  EXPECT_STREQ("a", name);
+  EXPECT_STREQ("2", value);
+  EXPECT_EQ(kErrNotFound, XmlGetAttributeAt(xml.Root(), 2, &name, &value));
+}
+
+}  // namespace
