@@ -2,6 +2,8 @@
 // include and its line in the table; a kind that is not built has no line,
 // and its elements yield no action.
 #include "actions/action_factory.h"
+#include "actions/cert/win/reg_cert_file_action.h"
+#include "actions/cert/win/un_reg_cert_action.h"
 #include "actions/win/del_dir_action.h"
 #include "actions/win/del_file_action.h"
 #include "actions/win/file_action.h"
@@ -27,8 +29,8 @@ const KindEntry kKinds[] = {
     // DelRegister
     // AddTrustedSite
     // DelTrustedSite
-    // RegCertFile
-    // UnRegCert
+    {"RegCertFile", CRegCertFileAction::Create},
+    {"UnRegCert", CUnRegCertAction::Create},
     // SetAppTaskScheduler
 };
 

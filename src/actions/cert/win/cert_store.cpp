@@ -1,16 +1,11 @@
 #include "actions/cert/win/cert_store.h"
 
 #include "actions/cert/cert_key_type.h"
+#include "actions/win/system_error.h"
 #include "base/ascii.h"
 #include "base/win/scoped_handle.h"
 
 namespace {
-
-// A failed call whose last-error value is 0 still failed.
-ResultCode LastError() {
-  const DWORD error = ::GetLastError();
-  return error != 0 ? error : kErrGeneral;
-}
 
 struct StoreLocation {
   const wchar_t* name;
@@ -96,7 +91,7 @@ ResultCode OpenSystemStore(const wchar_t* storeName, ScopedCertStore* store) {
   if (!store) return kErrInvalidArg;
   const StoreLocation where = LocateStore(storeName);
   store->Reset(::CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, where.location, where.name));
-  return *store ? kOk : LastError();
+  return *store ? kOk : LastErrorOrFailure();
 }
 
 ResultCode AddCertificateFile(const wchar_t* path, const wchar_t* storeName) {
@@ -104,7 +99,7 @@ ResultCode AddCertificateFile(const wchar_t* path, const wchar_t* storeName) {
   if (FileIsMissing(path)) return kWinErrFileNotFound;
   ScopedHandle file(::CreateFileW(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return LastError();
+  if (!file) return LastErrorOrFailure();
   LARGE_INTEGER size = {};
   if (!::GetFileSizeEx(file.Get(), &size) || size.QuadPart == 0) return kErrBadData;
   // The buffer is one byte longer than the file and must fit a 32-bit count.
@@ -113,7 +108,9 @@ ResultCode AddCertificateFile(const wchar_t* path, const wchar_t* storeName) {
   ScopedHeapBlock<uint8_t> contents(fileSize + 1);
   if (!contents) return kErrNoMemory;
   DWORD read = 0;
-  if (!::ReadFile(file.Get(), contents.Get(), fileSize, &read, nullptr)) return LastError();
+  if (!::ReadFile(file.Get(), contents.Get(), fileSize, &read, nullptr)) {
+    return LastErrorOrFailure();
+  }
   return AddCertificateToStore(contents.Get(), read, storeName);
 }
 
@@ -123,10 +120,10 @@ ResultCode AddCertificateToStore(const uint8_t* bytes, uint32_t count, const wch
   const ResultCode opened = OpenSystemStore(storeName, &store);
   if (opened != kOk) return opened;
   ScopedCertContext cert(::CertCreateCertificateContext(X509_ASN_ENCODING, bytes, count));
-  if (!cert) return LastError();
+  if (!cert) return LastErrorOrFailure();
   if (!::CertAddCertificateContextToStore(store.Get(), cert.Get(), CERT_STORE_ADD_REPLACE_EXISTING,
                                           nullptr)) {
-    return LastError();
+    return LastErrorOrFailure();
   }
   return kOk;
 }
