@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -147,6 +149,19 @@ TEST(CertKeyType, LengthForms) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.expected, TypeOf(WithHeader(cert, c.at, c.header))) << c.what;
+  }
+}
+
+// A point of the right size in another form (0x06: hybrid) is refused too.
+TEST(CertKeyType, PointsMustBeUncompressed) {
+  const uint8_t keyStart[] = {0x03, 0x42, 0x00, 0x04};  // BIT STRING of 66 bytes, 0x04
+  for (const char* file : {"sm2-sm3.der", "sm2-alg.der", "ec-p256.der"}) {
+    std::vector<uint8_t> cert = Fixture(file);
+    const auto at = std::search(cert.begin(), cert.end(), std::begin(keyStart), std::end(keyStart));
+    ASSERT_NE(cert.end(), at) << file;
+    ASSERT_NE(kFails, TypeOf(cert)) << file;
+    at[3] = 0x06;
+    EXPECT_EQ(kFails, TypeOf(cert)) << file;
   }
 }
 
