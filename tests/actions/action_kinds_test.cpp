@@ -66,7 +66,7 @@ class KindTest : public ::testing::Test {
 };
 
 TEST_F(KindTest, FactoryKnowsTheBuiltKindsByExactName) {
-  EXPECT_EQ(8u, factory_.KindCount());
+  EXPECT_EQ(10u, factory_.KindCount());
   for (const char* element : {"<file Src=\"a\" Dest=\"b\"/>", "<CreateShortcut/>", "<Unknown/>"}) {
     ActionScript script(element, kDescriptions);
     ASSERT_TRUE(script.IsLoaded());

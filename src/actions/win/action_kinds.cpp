@@ -2,6 +2,8 @@
 // include and its line in the table; a kind that is not built has no line,
 // and its elements yield no action.
 #include "actions/action_factory.h"
+#include "actions/cert/win/reg_cert_file_action.h"
+#include "actions/cert/win/un_reg_cert_action.h"
 #include "actions/registry/win/add_register_action.h"
 #include "actions/registry/win/del_register_action.h"
 #include "actions/registry/win/run_reg_file_action.h"
@@ -30,8 +32,8 @@ const KindEntry kKinds[] = {
     {"DelRegister", CDelRegisterAction::Create},
     // AddTrustedSite
     // DelTrustedSite
-    // RegCertFile
-    // UnRegCert
+    {"RegCertFile", CRegCertFileAction::Create},
+    {"UnRegCert", CUnRegCertAction::Create},
     // SetAppTaskScheduler
 };
 

@@ -1,0 +1,20 @@
+// RegCertFile: adds the certificate of a package file to a system store.
+#pragma once
+
+#include "actions/action.h"
+
+class CRegCertFileAction : public CAction {
+ public:
+  static CAction* Create(CScriptNode* node);
+  explicit CRegCertFileAction(CScriptNode* node) : CAction(node) {}
+  const char* KindName() const override { return "RegCertFile"; }
+
+ protected:
+  ResultCode ReadKindAttributes() override;
+  void CompleteDescription(CDualString* text) const override;
+  ResultCode ExecuteKind() override;
+
+ private:
+  CDualString src_;
+  CDualString storeName_{L"MY"};
+};
