@@ -1,5 +1,10 @@
 #include "action_script.h"
 
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "actions/action.h"
 #include "base/codepage.h"
 
 namespace action_test {
@@ -15,6 +20,22 @@ ActionScript::ActionScript(const std::string& actions, const std::string& descri
 
 CScriptNode* ActionScript::Action(uint32_t index) const {
   return list_ ? list_->ChildAt(index) : nullptr;
+}
+
+ResultCode RunAsRunLoop(CActionFactory* factory, const std::string& element,
+                        const std::string& descriptions, std::wstring* description) {
+  ActionScript script(element, descriptions);
+  if (!script.IsLoaded()) {
+    ADD_FAILURE() << "script does not load: " << element;
+    return kErrBadXml;
+  }
+  std::unique_ptr<CAction> action(factory->CreateAction(script.Action(0)));
+  if (!action) return kErrNotFound;
+  CDualString text;
+  const ResultCode described = action->Describe(script.Descriptions(), nullptr, &text);
+  if (description) *description = text.Wide();
+  if (described != kOk) return described;
+  return action->Execute(nullptr);
 }
 
 std::string Utf8(const std::wstring& text) {

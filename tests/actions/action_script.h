@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "actions/action_factory.h"
+#include "base/result_codes.h"
 #include "script/setup_script.h"
 
 namespace action_test {
@@ -26,6 +28,13 @@ class ActionScript {
   std::unique_ptr<CScriptNode> list_;
   std::unique_ptr<CScriptNode> descriptions_;
 };
+
+// Runs one action element through `factory` as the run loop does: create,
+// describe, execute. kErrNotFound when the factory makes no action; a failed
+// Describe is returned before anything executes. The description text goes
+// to `description` when given.
+ResultCode RunAsRunLoop(CActionFactory* factory, const std::string& element,
+                        const std::string& descriptions, std::wstring* description = nullptr);
 
 // Wide text as UTF-8, for paths written into scripts.
 std::string Utf8(const std::wstring& text);

@@ -29,15 +29,7 @@ class CertKindTest : public testing::Test {
   void TearDown() override { DeleteStore(store_); }
 
   ResultCode Run(const std::string& element, std::wstring* description = nullptr) {
-    ActionScript script(element, kDescriptions);
-    EXPECT_TRUE(script.IsLoaded()) << element;
-    std::unique_ptr<CAction> action(factory_.CreateAction(script.Action(0)));
-    if (!action) return kErrNotFound;
-    CDualString text;
-    const ResultCode described = action->Describe(script.Descriptions(), nullptr, &text);
-    if (description) *description = text.Wide();
-    if (described != kOk) return described;
-    return action->Execute(nullptr);
+    return RunAsRunLoop(&factory_, element, kDescriptions, description);
   }
 
   std::string WriteFixture(const char* name) {

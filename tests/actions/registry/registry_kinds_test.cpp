@@ -49,15 +49,7 @@ class RegistryKindTest : public testing::Test {
   }
 
   ResultCode Run(const std::string& element, std::wstring* description = nullptr) {
-    ActionScript script(element, kDescriptions);
-    EXPECT_TRUE(script.IsLoaded()) << element;
-    std::unique_ptr<CAction> action(factory_.CreateAction(script.Action(0)));
-    if (!action) return kErrNotFound;
-    CDualString text;
-    const ResultCode described = action->Describe(script.Descriptions(), nullptr, &text);
-    if (description) *description = text.Wide();
-    if (described != kOk) return described;
-    return action->Execute(nullptr);
+    return RunAsRunLoop(&factory_, element, kDescriptions, description);
   }
 
   // The stored type and bytes of a value, read behind the actions' back.
