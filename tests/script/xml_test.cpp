@@ -226,3 +226,40 @@ TEST(XmlTest, AttributesListInDocumentOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// `depth` nested elements; `filler` stands inside each start tag's content.
+std::string Nested(int depth, const std::string& startTag, const std::string& filler) {
+  std::string text = "<?xml version=\"1.0\"?>";
+  for (int i = 0; i < depth; ++i) text += startTag + filler;
+  for (int i = 0; i < depth; ++i) text += "</a>";
+  return text;
+}
+
+TEST(XmlTest, DeepNestingIsRejectedBeforeParsing) {
+  const struct {
+    int depth;
+    std::string startTag;
+    std::string filler;
+    ResultCode result;
+  } cases[] = {
+      {500, "<a>", "", kOk},
+      {501, "<a>", "", kErrBadXml},
+      {501, "<a x='/>'>", "", kErrBadXml},                 // "/>" inside a value
+      {501, "<a x=\"</a>\">", "", kErrBadXml},             // a close inside a value
+      {501, "<a>", "<!-- </a> -->", kErrBadXml},
+      {501, "<a>", "<![CDATA[</a>]]>", kErrBadXml},
+      {501, "<a>", "<b/>text &gt; <?pi </a>?>", kErrBadXml},
+      {400, "<a>", "<b></b><c x='>'/>", kOk},
+  };
+  for (const auto& c : cases) {
+    ParsedXml xml(Nested(c.depth, c.startTag, c.filler));
+    EXPECT_EQ(c.result, xml.result) << c.depth << " " << c.startTag << c.filler;
+  }
+  ParsedXml deep(Nested(100000, "<a>", ""));
+  EXPECT_EQ(kErrBadXml, deep.result);
+  EXPECT_STREQ("Elements nested too deeply.", deep.error.description);
+}
+
+}  // namespace
