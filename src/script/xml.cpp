@@ -134,8 +134,6 @@ void ReportParseError(const TiXmlDocument& document, XmlParseError* error) {
               document.ErrorDesc() ? document.ErrorDesc() : "");
 }
 
-// The library parses from a zero-terminated text; copies only when the
-// caller's bytes hold no zero byte.
 ResultCode ParseTerminated(const char* text, XmlNode* document, XmlParseError* error) {
   if (NestsTooDeep(text)) {
     if (error) {
@@ -170,12 +168,16 @@ uint32_t CodePageOfEncoding(int32_t encoding) {
 ResultCode XmlParseBuffer(const char* text, size_t length, XmlNode* document,
                           XmlParseError* error) {
   if (!text || !document) return kErrInvalidArg;
+  // The parser steps over a multi-byte UTF-8 sequence by its lead byte's
+  // length without looking for the end of the text, so a text that ends in a
+  // lead byte would be read past its terminating zero. Zero padding of more
+  // than the longest sequence keeps every such step inside the copy.
+  constexpr size_t kZeroPadding = 8;
+  const size_t textLength = strnlen(text, length);
   try {
-    if (std::memchr(text, 0, length)) return ParseTerminated(text, document, error);
-    std::unique_ptr<char[]> copy(new (std::nothrow) char[length + 1]);
+    std::unique_ptr<char[]> copy(new (std::nothrow) char[textLength + kZeroPadding]());
     if (!copy) return kErrNoMemory;
-    std::memcpy(copy.get(), text, length);
-    copy[length] = 0;
+    std::memcpy(copy.get(), text, textLength);
     return ParseTerminated(copy.get(), document, error);
   } catch (const std::bad_alloc&) {
     return kErrNoMemory;

@@ -115,6 +115,21 @@ TEST(XmlTest, ParseNeedsNoTerminatingZeroAndStopsAtOne) {
   XmlRelease(document);
 }
 
+// The parser steps over a UTF-8 sequence by the length its lead byte
+// announces; a lead byte just before the end must not carry it past the end.
+TEST(XmlTest, TextEndsAtItsZeroEvenAfterALeadByte) {
+  for (const char* lead : {"\xC4", "\xEE", "\xF0"}) {
+    for (const std::string& start : {std::string("<r>"), std::string("<r a='"),
+                                     std::string("<r")}) {
+      const std::string text =
+          "<?xml version=\"1.0\"?>" + start + lead + std::string(1, '\0') + "'></r>";
+      XmlNode document = nullptr;
+      EXPECT_EQ(kErrBadXml, XmlParseBuffer(text.data(), text.size(), &document)) << start;
+      EXPECT_EQ(kErrBadXml, XmlParseBuffer(text.data(), text.find('\0'), &document)) << start;
+    }
+  }
+}
+
 TEST(XmlTest, ParseErrorsReportWhere) {
   const struct {
     std::string text;
