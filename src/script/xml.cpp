@@ -225,6 +225,20 @@ ResultCode XmlListChildElements(XmlNode node, XmlNode* children, uint32_t* count
   return kOk;
 }
 
+ResultCode XmlListChildElements(XmlNode node, std::vector<XmlNode>* children) {
+  if (!children) return kErrInvalidArg;
+  children->clear();
+  uint32_t count = 0;
+  ResultCode result = XmlListChildElements(node, nullptr, &count);
+  if (result != kOk || count == 0) return result;
+  try {
+    children->resize(count);
+  } catch (const std::bad_alloc&) {
+    return kErrNoMemory;
+  }
+  return XmlListChildElements(node, children->data(), &count);
+}
+
 ResultCode XmlFindChildElement(XmlNode node, const char* name, XmlNode* child) {
   if (!node || !name || !child) return kErrInvalidArg;
   *child = ToHandle(ToLibrary(node)->FirstChildElement(name));

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "script/xml.h"
 
@@ -175,6 +176,9 @@ TEST(XmlTest, ChildListingTakesTwoCalls) {
     ASSERT_EQ(kOk, XmlGetName(children[i], &name));
     EXPECT_STREQ(names[i], name);
   }
+  std::vector<XmlNode> all;
+  ASSERT_EQ(kOk, XmlListChildElements(xml.Root(), &all));
+  EXPECT_EQ(std::vector<XmlNode>(children, children + 3), all);
 }
 
 TEST(XmlTest, FindChildIsCaseSensitiveAndEmptyResultIsSuccess) {

@@ -145,11 +145,8 @@ int ScriptError(const Options& options, const char* step, ResultCode code,
 
 void PrintValues(const CSetupScript& script) {
   std::printf("values:\n");
-  XmlNode dictionary = script.Values().Document();
-  uint32_t count = 0;
-  XmlListChildElements(dictionary, nullptr, &count);
-  std::vector<XmlNode> entries(count);
-  if (count) XmlListChildElements(dictionary, entries.data(), &count);
+  std::vector<XmlNode> entries;
+  XmlListChildElements(script.Values().Document(), &entries);
   for (XmlNode entry : entries) {
     const char* key = nullptr;
     const char* text = nullptr;
@@ -171,25 +168,21 @@ void PrintElement(XmlNode element, uint32_t codePage, int indent) {
   for (uint32_t i = 0; XmlGetAttributeAt(element, i, &attribute, &value) == kOk; ++i) {
     line += " " + ToUtf8(attribute, codePage) + "=\"" + Escaped(ToUtf8(value, codePage)) + "\"";
   }
-  uint32_t count = 0;
-  XmlListChildElements(element, nullptr, &count);
-  if (!text && count == 0) {
+  std::vector<XmlNode> children;
+  XmlListChildElements(element, &children);
+  if (!text && children.empty()) {
     std::printf("%s/>\n", line.c_str());
     return;
   }
   std::printf("%s>%s\n", line.c_str(), text ? Escaped(ToUtf8(text, codePage)).c_str() : "");
-  std::vector<XmlNode> children(count);
-  if (count) XmlListChildElements(element, children.data(), &count);
   for (XmlNode child : children) PrintElement(child, codePage, indent + 2);
 }
 
 void PrintActionLists(const CSetupScript& script) {
   XmlNode root = nullptr;
   XmlFindChildElement(script.ExpandedDocument(), "Config", &root);
-  uint32_t count = 0;
-  XmlListChildElements(root, nullptr, &count);
-  std::vector<XmlNode> sections(count);
-  if (count) XmlListChildElements(root, sections.data(), &count);
+  std::vector<XmlNode> sections;
+  XmlListChildElements(root, &sections);
   for (XmlNode section : sections) {
     const char* name = nullptr;
     const char* listName = nullptr;
@@ -200,16 +193,15 @@ void PrintActionLists(const CSetupScript& script) {
     } else {
       std::printf("\naction list without a name:\n");
     }
-    uint32_t actions = 0;
-    XmlListChildElements(section, nullptr, &actions);
-    std::vector<XmlNode> elements(actions);
-    if (actions) XmlListChildElements(section, elements.data(), &actions);
+    std::vector<XmlNode> elements;
+    XmlListChildElements(section, &elements);
     for (XmlNode element : elements) PrintElement(element, script.CodePage(), 2);
   }
-  if (count > kConfigChildrenSetupReads) {
+  if (sections.size() > kConfigChildrenSetupReads) {
     std::printf("\nwarning: \"Config\" has %u child elements; setup finds its action lists only "
                 "when it has at most %u, so this script would install nothing\n",
-                static_cast<unsigned>(count), static_cast<unsigned>(kConfigChildrenSetupReads));
+                static_cast<unsigned>(sections.size()),
+                static_cast<unsigned>(kConfigChildrenSetupReads));
   }
 }
 
