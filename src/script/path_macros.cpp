@@ -18,9 +18,9 @@ struct StandardFolder {
 constexpr StandardFolder kStandardFolders[] = {
     {FolderProgramFilesX86, L"C:\\Program Files (x86)", L"C:\\Program Files"},
     {FolderProgramFiles, L"C:\\Program Files (x86)", L"C:\\Program Files"},
-    {FolderSystemX86, L"C:\\windows\\syswow64", L"C:\\windows\\system32"},
-    {FolderSystem, L"C:\\windows\\system32", L"C:\\windows\\system32"},
-    {FolderWindows, L"C:\\windows", L"C:\\windows"},
+    {FolderSystemX86, L"C:\\Windows\\SysWOW64", L"C:\\Windows\\System32"},
+    {FolderSystem, L"C:\\Windows\\System32", L"C:\\Windows\\System32"},
+    {FolderWindows, L"C:\\Windows", L"C:\\Windows"},
     {FolderAppData, L"C:\\Users\\User\\AppData\\Roaming", L"C:\\Users\\User\\AppData\\Roaming"},
     {FolderCommonAppData, L"C:\\ProgramData", L"C:\\ProgramData"},
     {FolderCommonDesktop, L"C:\\Users\\Public\\Desktop", L"C:\\Users\\Public\\Desktop"},

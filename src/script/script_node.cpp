@@ -47,16 +47,13 @@ std::unique_ptr<CScriptNode> CScriptNode::Build(XmlNode element, XmlEncoding enc
   std::unique_ptr<CScriptNode> node(
       new (std::nothrow) CScriptNode(element, encoding, language, parent));
   if (!node) return nullptr;
-  uint32_t count = 0;
-  if (XmlListChildElements(element, nullptr, &count) != kOk) return nullptr;
   std::vector<XmlNode> elements;
+  if (XmlListChildElements(element, &elements) != kOk) return nullptr;
   try {
-    elements.resize(count);
-    node->children_.reserve(count);
+    node->children_.reserve(elements.size());
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
-  if (count && XmlListChildElements(element, elements.data(), &count) != kOk) return nullptr;
   for (XmlNode childElement : elements) {
     std::unique_ptr<CScriptNode> child = Build(childElement, encoding, language, node.get());
     if (!child) return nullptr;

@@ -32,22 +32,6 @@ bool NameIs(XmlNode element, const char* expected) {
   return XmlGetName(element, &name) == kOk && std::strcmp(name, expected) == 0;
 }
 
-// The child elements of `node`, in document order.
-ResultCode ListChildren(XmlNode node, std::vector<XmlNode>* children) {
-  uint32_t count = 0;
-  ResultCode result = XmlListChildElements(node, nullptr, &count);
-  if (result != kOk || count == 0) {
-    children->clear();
-    return result;
-  }
-  try {
-    children->resize(count);
-  } catch (const std::bad_alloc&) {
-    return kErrNoMemory;
-  }
-  return XmlListChildElements(node, children->data(), &count);
-}
-
 XmlNode FindRoot(XmlNode document) {
   XmlNode root = nullptr;
   return document && XmlFindChildElement(document, kRootElement, &root) == kOk ? root : nullptr;
@@ -155,7 +139,7 @@ ResultCode CSetupScript::CollectValues(XmlNode document, CScriptDictionary* dict
   const XmlNode root = FindRoot(document);
   if (!root) return Fail(failure, ScriptProblemNoConfig, kErrInvalidArg);
   std::vector<XmlNode> sections;
-  ResultCode result = ListChildren(root, &sections);
+  ResultCode result = XmlListChildElements(root, &sections);
   for (size_t i = 0; result == kOk && i < sections.size(); ++i) {
     if (NameIs(sections[i], "SetupInfo") || NameIs(sections[i], "CustomInfo")) {
       result = CollectSection(sections[i], false, dictionary);
@@ -174,7 +158,7 @@ ResultCode CSetupScript::CollectSection(XmlNode section, bool localized,
   const char* languageElement = LanguageCodeText(language_);
   std::vector<XmlNode> entries;
   std::vector<XmlNode> texts;
-  ResultCode result = ListChildren(section, &entries);
+  ResultCode result = XmlListChildElements(section, &entries);
   for (size_t i = 0; result == kOk && i < entries.size(); ++i) {
     const char* key = nullptr;
     const char* text = nullptr;
@@ -184,7 +168,7 @@ ResultCode CSetupScript::CollectSection(XmlNode section, bool localized,
       result = dictionary->Set(key, text);
       continue;
     }
-    result = ListChildren(entries[i], &texts);
+    result = XmlListChildElements(entries[i], &texts);
     for (size_t j = 0; result == kOk && j < texts.size(); ++j) {
       if (!NameIs(texts[j], languageElement)) continue;
       XmlGetText(texts[j], &text);

@@ -1,5 +1,6 @@
 #include "script/xml.h"
 
+#include <cctype>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -30,6 +31,101 @@ constexpr EncodingName kEncodingNames[] = {
     {XmlEncodingGb18030, "GB18030"},
 };
 
+// The parser descends one level of recursion per nested element, and looks
+// up its document from each new element by walking to the root: a text
+// nested tens of thousands deep takes quadratic time and then overflows the
+// stack. No script comes near this depth.
+constexpr int kMaxElementDepth = 500;
+
+bool StartsWith(const char* text, const char* prefix, bool ignoreCase) {
+  for (; *prefix; ++text, ++prefix) {
+    if (ignoreCase ? AsciiToLower(*text) != *prefix : *text != *prefix) return false;
+  }
+  return true;
+}
+
+const char* SkipPast(const char* text, const char* end) {
+  const char* found = std::strstr(text, end);
+  return found ? found + std::strlen(end) : text + std::strlen(text);
+}
+
+const char* SkipTo(const char* text, char stop) {
+  const char* found = std::strchr(text, stop);
+  return found ? found : text + std::strlen(text);
+}
+
+bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+bool StartsElementName(unsigned char c) { return c >= 127 || c == '_' || std::isalpha(c); }
+
+// Skips an attribute value at `text` (after "="): to the matching quote, or
+// over an unquoted value.
+const char* SkipAttributeValue(const char* text) {
+  while (IsXmlSpace(*text)) ++text;
+  if (*text == '"' || *text == '\'') {
+    const char* close = SkipTo(text + 1, *text);
+    return *close ? close + 1 : close;
+  }
+  while (*text && !IsXmlSpace(*text) && *text != '/' && *text != '>') ++text;
+  return text;
+}
+
+// The declaration reads quoted values only for its three known attributes.
+const char* SkipDeclaration(const char* text) {
+  text += 5;  // "<?xml"
+  while (*text && *text != '>') {
+    while (IsXmlSpace(*text)) ++text;
+    if (StartsWith(text, "version", true) || StartsWith(text, "encoding", true) ||
+        StartsWith(text, "standalone", true)) {
+      text = SkipTo(text, '=');
+      if (*text) text = SkipAttributeValue(text + 1);
+    } else {
+      while (*text && *text != '>' && !IsXmlSpace(*text)) ++text;
+    }
+  }
+  return *text ? text + 1 : text;
+}
+
+// Skips a start tag; `opened` tells whether it opens content ("/>" does not).
+const char* SkipStartTag(const char* text, bool* opened) {
+  for (++text; *text; ++text) {
+    if (*text == '"' || *text == '\'') {
+      text = SkipTo(text + 1, *text);
+      if (!*text) break;
+    } else if (*text == '>') {
+      *opened = text[-1] != '/';
+      return text + 1;
+    }
+  }
+  *opened = false;
+  return text;
+}
+
+// Follows the parser's own reading of markup closely enough to tell an upper
+// bound of the element nesting it would build.
+bool NestsTooDeep(const char* text) {
+  int depth = 0;
+  while (*(text = SkipTo(text, '<'))) {
+    if (StartsWith(text, "<?xml", true)) {
+      text = SkipDeclaration(text);
+    } else if (StartsWith(text, "<!--", false)) {
+      text = SkipPast(text, "-->");
+    } else if (StartsWith(text, "<![CDATA[", false)) {
+      text = SkipPast(text, "]]>");
+    } else if (text[1] == '/') {
+      if (depth > 0) --depth;
+      text = SkipTo(text, '>');
+    } else if (StartsElementName(static_cast<unsigned char>(text[1]))) {
+      bool opened = false;
+      text = SkipStartTag(text, &opened);
+      if (opened && ++depth > kMaxElementDepth) return true;
+    } else {
+      text = SkipTo(text + 1, '>');
+    }
+  }
+  return false;
+}
+
 void ReportParseError(const TiXmlDocument& document, XmlParseError* error) {
   if (!error) return;
   error->row = document.ErrorRow() > 0 ? document.ErrorRow() : 0;
@@ -38,9 +134,14 @@ void ReportParseError(const TiXmlDocument& document, XmlParseError* error) {
               document.ErrorDesc() ? document.ErrorDesc() : "");
 }
 
-// The library parses from a zero-terminated text; copies only when the
-// caller's bytes hold no zero byte.
 ResultCode ParseTerminated(const char* text, XmlNode* document, XmlParseError* error) {
+  if (NestsTooDeep(text)) {
+    if (error) {
+      *error = XmlParseError();
+      BoundedCopy(error->description, sizeof error->description, "Elements nested too deeply.");
+    }
+    return kErrBadXml;
+  }
   std::unique_ptr<TiXmlDocument> parsed(new (std::nothrow) TiXmlDocument);
   if (!parsed) return kErrNoMemory;
   parsed->Parse(text, nullptr, TIXML_DEFAULT_ENCODING);
@@ -67,12 +168,16 @@ uint32_t CodePageOfEncoding(int32_t encoding) {
 ResultCode XmlParseBuffer(const char* text, size_t length, XmlNode* document,
                           XmlParseError* error) {
   if (!text || !document) return kErrInvalidArg;
+  // The parser steps over a multi-byte UTF-8 sequence by its lead byte's
+  // length without looking for the end of the text, so a text that ends in a
+  // lead byte would be read past its terminating zero. Zero padding of more
+  // than the longest sequence keeps every such step inside the copy.
+  constexpr size_t kZeroPadding = 8;
+  const size_t textLength = strnlen(text, length);
   try {
-    if (std::memchr(text, 0, length)) return ParseTerminated(text, document, error);
-    std::unique_ptr<char[]> copy(new (std::nothrow) char[length + 1]);
+    std::unique_ptr<char[]> copy(new (std::nothrow) char[textLength + kZeroPadding]());
     if (!copy) return kErrNoMemory;
-    std::memcpy(copy.get(), text, length);
-    copy[length] = 0;
+    std::memcpy(copy.get(), text, textLength);
     return ParseTerminated(copy.get(), document, error);
   } catch (const std::bad_alloc&) {
     return kErrNoMemory;
@@ -118,6 +223,20 @@ ResultCode XmlListChildElements(XmlNode node, XmlNode* children, uint32_t* count
   }
   *count = found;
   return kOk;
+}
+
+ResultCode XmlListChildElements(XmlNode node, std::vector<XmlNode>* children) {
+  if (!children) return kErrInvalidArg;
+  children->clear();
+  uint32_t count = 0;
+  ResultCode result = XmlListChildElements(node, nullptr, &count);
+  if (result != kOk || count == 0) return result;
+  try {
+    children->resize(count);
+  } catch (const std::bad_alloc&) {
+    return kErrNoMemory;
+  }
+  return XmlListChildElements(node, children->data(), &count);
 }
 
 ResultCode XmlFindChildElement(XmlNode node, const char* name, XmlNode* child) {

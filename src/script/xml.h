@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "base/result_codes.h"
 
@@ -60,6 +61,8 @@ ResultCode XmlRelease(XmlNode document);
 // otherwise the child elements are stored in document order and `count` is
 // set to their number. Text, comments and declarations are not counted.
 ResultCode XmlListChildElements(XmlNode node, XmlNode* children, uint32_t* count);
+// Both calls in one: all child elements, in document order.
+ResultCode XmlListChildElements(XmlNode node, std::vector<XmlNode>* children);
 
 // The first child element named exactly `name`, or null (still success).
 ResultCode XmlFindChildElement(XmlNode node, const char* name, XmlNode* child);

@@ -87,6 +87,7 @@ TEST(ExpandTest, WithoutReferencesTheValuesStayTheSame) {
 
 TEST(ExpandTest, FailuresNameWhatWentWrong) {
   const std::string longName(128, 'n');
+  const std::string longestName(127, 'n');
   // Forty "<" escape back to the 160 bytes they take in the script, ten
   // times over: more than twice the script's length.
   std::string manyLessThans, tenReferences;
@@ -106,6 +107,9 @@ TEST(ExpandTest, FailuresNameWhatWentWrong) {
       {"<SetupInfo><A>$(" + longName + ")</A><" + longName + ">v</" + longName +
            "></SetupInfo>",
        kErrBadData, ScriptProblemNameTooLong, longName.substr(0, 127)},
+      {"<SetupInfo><A>$(" + longestName + ")</A><" + longestName + ">v</" + longestName +
+           "></SetupInfo>",
+       kOk, ScriptProblemNone, ""},
       {"<SetupInfo><A>$()</A></SetupInfo>", kErrBadData, ScriptProblemUndefinedMacro, ""},
       {"<SetupInfo><A>$(A)</A><Use>$(A)</Use></SetupInfo>", kErrBadData,
        ScriptProblemSelfReference, "A"},

@@ -185,8 +185,8 @@ TEST(StandardFoldersTest, BothBitnessesFollowAStandardWindows) {
     ASSERT_TRUE(script->DefinePathMacros("C:\\T\\", &folders));
     EXPECT_EQ(win64 ? L"C:\\Program Files (x86)" : L"C:\\Program Files", Value(*script, "pf"));
     EXPECT_EQ(L"C:\\Program Files", Value(*script, "pf64"));
-    EXPECT_EQ(win64 ? L"C:\\windows\\syswow64" : L"C:\\windows\\system32", Value(*script, "sys"));
-    EXPECT_EQ(L"C:\\windows\\system32", Value(*script, "sys64"));
+    EXPECT_EQ(win64 ? L"C:\\Windows\\SysWOW64" : L"C:\\Windows\\System32", Value(*script, "sys"));
+    EXPECT_EQ(L"C:\\Windows\\System32", Value(*script, "sys64"));
   }
 }
 

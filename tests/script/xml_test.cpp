@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "script/xml.h"
 
@@ -115,6 +116,21 @@ TEST(XmlTest, ParseNeedsNoTerminatingZeroAndStopsAtOne) {
   XmlRelease(document);
 }
 
+// The parser steps over a UTF-8 sequence by the length its lead byte
+// announces; a lead byte just before the end must not carry it past the end.
+TEST(XmlTest, TextEndsAtItsZeroEvenAfterALeadByte) {
+  for (const char* lead : {"\xC4", "\xEE", "\xF0"}) {
+    for (const std::string& start : {std::string("<r>"), std::string("<r a='"),
+                                     std::string("<r")}) {
+      const std::string text =
+          "<?xml version=\"1.0\"?>" + start + lead + std::string(1, '\0') + "'></r>";
+      XmlNode document = nullptr;
+      EXPECT_EQ(kErrBadXml, XmlParseBuffer(text.data(), text.size(), &document)) << start;
+      EXPECT_EQ(kErrBadXml, XmlParseBuffer(text.data(), text.find('\0'), &document)) << start;
+    }
+  }
+}
+
 TEST(XmlTest, ParseErrorsReportWhere) {
   const struct {
     std::string text;
@@ -160,6 +176,9 @@ TEST(XmlTest, ChildListingTakesTwoCalls) {
     ASSERT_EQ(kOk, XmlGetName(children[i], &name));
     EXPECT_STREQ(names[i], name);
   }
+  std::vector<XmlNode> all;
+  ASSERT_EQ(kOk, XmlListChildElements(xml.Root(), &all));
+  EXPECT_EQ(std::vector<XmlNode>(children, children + 3), all);
 }
 
 TEST(XmlTest, FindChildIsCaseSensitiveAndEmptyResultIsSuccess) {
@@ -223,6 +242,43 @@ TEST(XmlTest, AttributesListInDocumentOrder) {
   EXPECT_STREQ("a", name);
   EXPECT_STREQ("2", value);
   EXPECT_EQ(kErrNotFound, XmlGetAttributeAt(xml.Root(), 2, &name, &value));
+}
+
+}  // namespace
+
+namespace {
+
+// `depth` nested elements; `filler` stands inside each start tag's content.
+std::string Nested(int depth, const std::string& startTag, const std::string& filler) {
+  std::string text = "<?xml version=\"1.0\"?>";
+  for (int i = 0; i < depth; ++i) text += startTag + filler;
+  for (int i = 0; i < depth; ++i) text += "</a>";
+  return text;
+}
+
+TEST(XmlTest, DeepNestingIsRejectedBeforeParsing) {
+  const struct {
+    int depth;
+    std::string startTag;
+    std::string filler;
+    ResultCode result;
+  } cases[] = {
+      {500, "<a>", "", kOk},
+      {501, "<a>", "", kErrBadXml},
+      {501, "<a x='/>'>", "", kErrBadXml},                 // "/>" inside a value
+      {501, "<a x=\"</a>\">", "", kErrBadXml},             // a close inside a value
+      {501, "<a>", "<!-- </a> -->", kErrBadXml},
+      {501, "<a>", "<![CDATA[</a>]]>", kErrBadXml},
+      {501, "<a>", "<b/>text &gt; <?pi </a>?>", kErrBadXml},
+      {400, "<a>", "<b></b><c x='>'/>", kOk},
+  };
+  for (const auto& c : cases) {
+    ParsedXml xml(Nested(c.depth, c.startTag, c.filler));
+    EXPECT_EQ(c.result, xml.result) << c.depth << " " << c.startTag << c.filler;
+  }
+  ParsedXml deep(Nested(100000, "<a>", ""));
+  EXPECT_EQ(kErrBadXml, deep.result);
+  EXPECT_STREQ("Elements nested too deeply.", deep.error.description);
 }
 
 }  // namespace

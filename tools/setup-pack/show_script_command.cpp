@@ -1,0 +1,246 @@
+// setup-pack show-script: what a setup script becomes on a user's machine.
+//
+// Loads and expands the script with the folders of a standard English
+// Windows of the chosen bitness, then prints the values and the expanded
+// action lists as UTF-8. Errors say what failed: the undefined macro, the
+// missing ")", the row and column of bad XML.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/dual_string.h"
+#include "base/language.h"
+#include "command.h"
+#include "script/macro_expansion.h"
+#include "script/path_macros.h"
+#include "script/setup_script.h"
+#include "script/xml_escape.h"
+#include "tool_io.h"
+
+namespace {
+
+constexpr char kUsage[] =
+    "usage: setup-pack show-script SCRIPT [--language zh_cn|en_us|zh_tw]\n"
+    "                              [--windows win64|win32] [--define NAME=VALUE]...\n"
+    "\n"
+    "Loads SCRIPT, expands its macros as setup would on a standard English\n"
+    "Windows, and prints the values and the expanded action lists (UTF-8).\n"
+    "\n"
+    "  --language  the user's language (default en_us)\n"
+    "  --windows   64-bit Windows (default) or 32-bit Windows\n"
+    "  --define    replaces a built-in macro (pf, pf32, pf64, sys, sys32, sys64,\n"
+    "              win, userappdata, commonappdata, usercommon, userprograms,\n"
+    "              commonprograms, srcroot, userdesktop, commondesktop, srcexe,\n"
+    "              language) or adds one; the script's own values still win\n"
+    "\n"
+    "exit status: 0 expanded, 1 the script has an error, 2 wrong usage\n";
+
+constexpr char kDefaultRoot[] =
+    "C:\\Users\\User\\AppData\\Local\\Temp\\BrannicV2Package_00000000\\";
+// FindElement looks at no more children of "Config" than this.
+constexpr uint32_t kConfigChildrenSetupReads = 128;
+
+struct Options {
+  std::string script;
+  LanguageCode language = LangEnUs;
+  bool win64 = true;
+  std::vector<std::pair<std::string, std::string>> defines;
+};
+
+int UsageError(const std::string& message) {
+  std::fprintf(stderr, "setup-pack show-script: %s\n%s", message.c_str(), kUsage);
+  return kExitUsage;
+}
+
+// 0 when parsed; otherwise the exit code.
+int ParseOptions(int argc, char** argv, Options* options) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const bool hasValue = i + 1 < argc;
+    if (arg == "--language" && hasValue) {
+      if (!LanguageCodeFromText(argv[++i], &options->language)) {
+        return UsageError(std::string("unknown language '") + argv[i] + "'");
+      }
+    } else if (arg == "--windows" && hasValue) {
+      const std::string windows = argv[++i];
+      if (windows != "win64" && windows != "win32") {
+        return UsageError("unknown Windows '" + windows + "'");
+      }
+      options->win64 = windows == "win64";
+    } else if (arg == "--define" && hasValue) {
+      const std::string define = argv[++i];
+      const size_t equals = define.find('=');
+      if (equals == std::string::npos || equals == 0) {
+        return UsageError("--define needs NAME=VALUE, got '" + define + "'");
+      }
+      options->defines.emplace_back(define.substr(0, equals), define.substr(equals + 1));
+    } else if (arg.compare(0, 2, "--") == 0 || !options->script.empty()) {
+      return UsageError("unexpected argument '" + arg + "'");
+    } else {
+      options->script = arg;
+    }
+  }
+  return options->script.empty() ? UsageError("no script given") : 0;
+}
+
+// Script text (in the script's code page) as UTF-8; the bytes as they are
+// when they do not convert.
+std::string ToUtf8(const char* text, uint32_t codePage) {
+  if (!text || !*text) return "";
+  const CDualString converted(text, codePage);
+  return converted.IsEmpty() ? text : converted.Narrow();
+}
+
+std::string Escaped(const std::string& text) {
+  std::unique_ptr<char[]> escaped;
+  return EscapeXmlText(text.c_str(), &escaped) == kOk && escaped ? escaped.get() : text;
+}
+
+std::string Position(const XmlParseError& error) {
+  std::string where;
+  if (error.row > 0) {
+    where = " at row " + std::to_string(error.row) + ", column " + std::to_string(error.column);
+  }
+  return error.description[0] ? where + ": " + error.description : where;
+}
+
+std::string Describe(const ScriptFailure& failure, uint32_t codePage) {
+  const std::string subject = ToUtf8(failure.subject, codePage);
+  switch (failure.problem) {
+    case ScriptProblemCannotOpen: return "cannot open the script";
+    case ScriptProblemCannotRead: return "the script ended before its full length was read";
+    case ScriptProblemNoMemory: return "out of memory";
+    case ScriptProblemBadXml: return "not well-formed XML" + Position(failure.xml);
+    case ScriptProblemNoDeclaration: return "the script does not begin with an XML declaration";
+    case ScriptProblemNoConfig: return "the script has no top-level \"Config\" element";
+    case ScriptProblemNothingLoaded: return "nothing loaded";
+    case ScriptProblemUnclosedReference: return "\"$(\" without a closing \")\": \"$(" + subject + "\"";
+    case ScriptProblemUndefinedMacro: return "undefined macro \"" + subject + "\"";
+    case ScriptProblemNameTooLong:
+      return "macro name longer than " + std::to_string(kMaxMacroNameLength) +
+             " characters: \"" + subject + "...\"";
+    case ScriptProblemTextTooLong: return "the expanded script outgrows twice the script's length";
+    case ScriptProblemSelfReference:
+      return "\"$(" + subject + ")\" still expands after " + std::to_string(kMaxExpansionPasses) +
+             " passes: a value refers to itself";
+    case ScriptProblemExpandedBadXml:
+      return "the expanded script is not well-formed XML" + Position(failure.xml);
+    case ScriptProblemExpandedNoDeclaration:
+      return "the expanded script no longer begins with an XML declaration";
+    case ScriptProblemNone: break;
+  }
+  return "failed";
+}
+
+int ScriptError(const Options& options, const char* step, ResultCode code,
+                const ScriptFailure& failure, uint32_t codePage) {
+  const char* meaning = ResultCodeName(code);
+  std::fprintf(stderr, "setup-pack show-script: %s: %s failed with 0x%08X (%s): %s\n",
+               options.script.c_str(), step, static_cast<unsigned>(code),
+               meaning ? meaning : "system error", Describe(failure, codePage).c_str());
+  return kExitBadInput;
+}
+
+void PrintValues(const CSetupScript& script) {
+  std::printf("values:\n");
+  std::vector<XmlNode> entries;
+  XmlListChildElements(script.Values().Document(), &entries);
+  for (XmlNode entry : entries) {
+    const char* key = nullptr;
+    const char* text = nullptr;
+    XmlGetName(entry, &key);
+    XmlGetText(entry, &text);
+    std::printf("  %s = %s\n", ToUtf8(key, script.CodePage()).c_str(),
+                ToUtf8(text, script.CodePage()).c_str());
+  }
+}
+
+void PrintElement(XmlNode element, uint32_t codePage, int indent) {
+  const char* name = nullptr;
+  const char* text = nullptr;
+  XmlGetName(element, &name);
+  XmlGetText(element, &text);
+  std::string line = std::string(indent, ' ') + "<" + ToUtf8(name, codePage);
+  const char* attribute = nullptr;
+  const char* value = nullptr;
+  for (uint32_t i = 0; XmlGetAttributeAt(element, i, &attribute, &value) == kOk; ++i) {
+    line += " " + ToUtf8(attribute, codePage) + "=\"" + Escaped(ToUtf8(value, codePage)) + "\"";
+  }
+  std::vector<XmlNode> children;
+  XmlListChildElements(element, &children);
+  if (!text && children.empty()) {
+    std::printf("%s/>\n", line.c_str());
+    return;
+  }
+  std::printf("%s>%s\n", line.c_str(), text ? Escaped(ToUtf8(text, codePage)).c_str() : "");
+  for (XmlNode child : children) PrintElement(child, codePage, indent + 2);
+}
+
+void PrintActionLists(const CSetupScript& script) {
+  XmlNode root = nullptr;
+  XmlFindChildElement(script.ExpandedDocument(), "Config", &root);
+  std::vector<XmlNode> sections;
+  XmlListChildElements(root, &sections);
+  for (XmlNode section : sections) {
+    const char* name = nullptr;
+    const char* listName = nullptr;
+    XmlGetName(section, &name);
+    if (std::strcmp(name, "Action") != 0) continue;
+    if (XmlGetAttribute(section, "name", &listName) == kOk) {
+      std::printf("\naction list \"%s\":\n", ToUtf8(listName, script.CodePage()).c_str());
+    } else {
+      std::printf("\naction list without a name:\n");
+    }
+    std::vector<XmlNode> elements;
+    XmlListChildElements(section, &elements);
+    for (XmlNode element : elements) PrintElement(element, script.CodePage(), 2);
+  }
+  if (sections.size() > kConfigChildrenSetupReads) {
+    std::printf("\nwarning: \"Config\" has %u child elements; setup finds its action lists only "
+                "when it has at most %u, so this script would install nothing\n",
+                static_cast<unsigned>(sections.size()),
+                static_cast<unsigned>(kConfigChildrenSetupReads));
+  }
+}
+
+int RunShowScript(int argc, char** argv) {
+  if (WantsHelp(argc, argv)) {
+    std::fputs(kUsage, stdout);
+    return kExitOk;
+  }
+  Options options;
+  if (const int exitCode = ParseOptions(argc, argv, &options)) return exitCode;
+
+  std::vector<unsigned char> bytes;
+  std::string reason;
+  if (!ReadFileUtf8(options.script, &bytes, &reason)) {
+    ReportError("show-script: " + options.script, reason);
+    return kExitBadInput;
+  }
+  CSetupScript script(options.language);
+  ScriptFailure failure;
+  ResultCode result = script.LoadText(bytes.data(), bytes.size(), &failure);
+  if (result != kOk) return ScriptError(options, "loading", result, failure, script.CodePage());
+
+  CStandardFolders folders(options.win64);
+  script.DefinePathMacros(kDefaultRoot, &folders);
+  for (const auto& define : options.defines) {
+    if (script.SetMacro(define.first.c_str(), CDualString(define.second.c_str(), kCodePageUtf8)) !=
+        kOk) {
+      return UsageError("cannot define '" + define.first + "' in the script's encoding");
+    }
+  }
+  result = script.Expand(&failure);
+  if (result != kOk) return ScriptError(options, "expanding", result, failure, script.CodePage());
+
+  PrintValues(script);
+  PrintActionLists(script);
+  return kExitOk;
+}
+
+const CommandRegistrar kShowScript({"show-script", "print a setup script as setup expands it",
+                                    RunShowScript});
+
+}  // namespace
