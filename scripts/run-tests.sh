@@ -19,4 +19,4 @@ subdirs("native")
 subdirs("win")
 TESTS
 cd "$ROOT/build"
-ctest -j2 --output-on-failure "$@"
+ctest -j2 --output-on-failure --no-label-summary "$@"
