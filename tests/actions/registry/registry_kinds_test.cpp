@@ -10,10 +10,13 @@
 #include "action_test_support.h"
 #include "actions/action.h"
 #include "actions/action_factory.h"
-#include "base/win/scoped_handle.h"
+#include "registry_test_util.h"
 #include "test_env.h"
 
 namespace {
+
+using registry_test::KeyExists;
+using registry_test::RawValue;
 
 using namespace action_test;
 
@@ -27,49 +30,18 @@ const char kDescriptions[] =
 class RegistryKindTest : public testing::Test {
  protected:
   RegistryKindTest() : key_(UniqueName(L"kinds")) {}
-  void TearDown() override {
-    for (REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
-      for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
-        ScopedRegKey parent;
-        if (::RegOpenKeyExW(root, L"Software\\SetupTests", 0, KEY_ALL_ACCESS | view,
-                            parent.Receive()) == ERROR_SUCCESS) {
-          ::RegDeleteTreeW(parent.Get(), key_.c_str());
-        }
-      }
-    }
-  }
 
   // The subkey for scripts: Software\SetupTests\<unique>\tail.
-  std::string SubKey(const char* tail) const {
-    return "Software\\SetupTests\\" + Utf8(key_) + (*tail ? "\\" : "") + tail;
-  }
+  std::string SubKey(const char* tail) const { return Utf8(WideSubKey(tail)); }
   std::wstring WideSubKey(const char* tail) const {
-    return L"Software\\SetupTests\\" + key_ + (*tail ? L"\\" : L"") +
-           std::wstring(tail, tail + strlen(tail));
+    return key_.Path(std::wstring(tail, tail + strlen(tail)));
   }
 
   ResultCode Run(const std::string& element, std::wstring* description = nullptr) {
     return RunAsRunLoop(&factory_, element, kDescriptions, description);
   }
 
-  // The stored type and bytes of a value, read behind the actions' back.
-  static bool Value(HKEY root, const std::wstring& path, const wchar_t* name, DWORD* type,
-                    std::vector<BYTE>* bytes, REGSAM view = 0) {
-    ScopedRegKey key;
-    if (::RegOpenKeyExW(root, path.c_str(), 0, KEY_READ | view, key.Receive()) != ERROR_SUCCESS)
-      return false;
-    DWORD size = 0;
-    if (::RegQueryValueExW(key.Get(), name, nullptr, type, nullptr, &size) != ERROR_SUCCESS)
-      return false;
-    bytes->resize(size);
-    return ::RegQueryValueExW(key.Get(), name, nullptr, type, bytes->data(), &size) == ERROR_SUCCESS;
-  }
-  static bool KeyExists(HKEY root, const std::wstring& path, REGSAM view = 0) {
-    ScopedRegKey key;
-    return ::RegOpenKeyExW(root, path.c_str(), 0, KEY_READ | view, key.Receive()) == ERROR_SUCCESS;
-  }
-
-  std::wstring key_;
+  registry_test::TestKey key_;
   CActionFactory factory_;
   TempDir temp_;
 };
@@ -121,7 +93,7 @@ TEST_F(RegistryKindTest, AddRegisterValueTypes) {
     DWORD type = 0;
     std::vector<BYTE> bytes;
     const std::wstring name(c.name, c.name + strlen(c.name));
-    const bool stored = Value(HKEY_CURRENT_USER, path, name.c_str(), &type, &bytes);
+    const bool stored = RawValue(HKEY_CURRENT_USER, path, name.c_str(), &type, &bytes);
     EXPECT_EQ(c.result == kOk, stored);
     if (!stored) continue;
     EXPECT_EQ(c.storedType, type);
@@ -170,8 +142,8 @@ TEST_F(RegistryKindTest, DelRegisterValuesAndTrees) {
   DWORD type;
   std::vector<BYTE> bytes;
   EXPECT_EQ(kOk, Run(del + " ValueName=\"v\"/>"));
-  EXPECT_FALSE(Value(HKEY_CURRENT_USER, WideSubKey("t"), L"v", &type, &bytes));
-  EXPECT_TRUE(Value(HKEY_CURRENT_USER, WideSubKey("t"), L"w", &type, &bytes));
+  EXPECT_FALSE(RawValue(HKEY_CURRENT_USER, WideSubKey("t"), L"v", &type, &bytes));
+  EXPECT_TRUE(RawValue(HKEY_CURRENT_USER, WideSubKey("t"), L"w", &type, &bytes));
   EXPECT_EQ(2u, Run(del + " ValueName=\"v\"/>"));
 
   EXPECT_EQ(kOk, Run(del + " ValueName=\"\"/>"));

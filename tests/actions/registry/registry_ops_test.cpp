@@ -6,55 +6,27 @@
 #include <string>
 #include <vector>
 
-#include "base/win/scoped_handle.h"
+#include "registry_test_util.h"
 #include "test_env.h"
 
 namespace {
 
+using registry_test::KeyExists;
+using registry_test::RawValue;
+
 // Every test works below a key of its own process, removed afterwards.
 class RegistryOpsTest : public testing::Test {
  protected:
-  void SetUp() override {
-    base_ = L"Software\\SetupTests\\registry_" + std::to_wstring(::GetCurrentProcessId());
-  }
-  void TearDown() override {
-    for (REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
-      for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
-        ScopedRegKey parent;
-        if (::RegOpenKeyExW(root, L"Software\\SetupTests", 0, KEY_ALL_ACCESS | view,
-                            parent.Receive()) == ERROR_SUCCESS) {
-          ::RegDeleteTreeW(parent.Get(), base_.substr(base_.rfind(L'\\') + 1).c_str());
-        }
-      }
-    }
-  }
+  RegistryOpsTest() : key_(L"registry_" + std::to_wstring(::GetCurrentProcessId())) {}
 
-  std::wstring Path(const wchar_t* tail) const { return base_ + L"\\" + tail; }
-
-  static bool KeyExists(HKEY root, const std::wstring& path, REGSAM view = 0) {
-    ScopedRegKey key;
-    return ::RegOpenKeyExW(root, path.c_str(), 0, KEY_READ | view, key.Receive()) == ERROR_SUCCESS;
-  }
-
-  // Reads a value behind the layer's back: type, size and bytes as stored.
-  static bool RawValue(HKEY root, const std::wstring& path, const wchar_t* name, DWORD* type,
-                       std::vector<BYTE>* bytes, REGSAM view = 0) {
-    ScopedRegKey key;
-    if (::RegOpenKeyExW(root, path.c_str(), 0, KEY_READ | view, key.Receive()) != ERROR_SUCCESS)
-      return false;
-    DWORD size = 0;
-    if (::RegQueryValueExW(key.Get(), name, nullptr, type, nullptr, &size) != ERROR_SUCCESS)
-      return false;
-    bytes->resize(size);
-    return ::RegQueryValueExW(key.Get(), name, nullptr, type, bytes->data(), &size) == ERROR_SUCCESS;
-  }
+  std::wstring Path(const wchar_t* tail) const { return key_.Path(tail); }
 
   static ResultCode WriteString(const RegValueRef& ref, const std::wstring& text) {
     return WriteRegValue(ref, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
                          static_cast<DWORD>(text.size() * sizeof(wchar_t)));
   }
 
-  std::wstring base_;
+  registry_test::TestKey key_;
 };
 
 TEST(RegistryNames, RootKeyNamesAreExact) {
