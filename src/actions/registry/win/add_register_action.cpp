@@ -18,13 +18,12 @@ int HexDigit(char c) {
   return -1;
 }
 
-// "Root\SubKey\ValueName", both backslashes always present.
-std::wstring JoinedPath(const CDualString& root, const CDualString& subKey,
-                        const CDualString& valueName) {
+}  // namespace
+
+std::wstring JoinedRegistryPath(const CDualString& root, const CDualString& subKey,
+                               const CDualString& valueName) {
   return std::wstring(root.Wide()) + L"\\" + subKey.Wide() + L"\\" + valueName.Wide();
 }
-
-}  // namespace
 
 bool ParseHexBytes(const char* text, std::string* bytes) {
   const size_t length = std::strlen(text);
@@ -60,7 +59,7 @@ ResultCode CAddRegisterAction::ReadKindAttributes() {
 }
 
 void CAddRegisterAction::CompleteDescription(CDualString* text) const {
-  const std::wstring path = JoinedPath(root_, subKey_, valueName_);
+  const std::wstring path = JoinedRegistryPath(root_, subKey_, valueName_);
   ReplacePlaceholders(text, {{L"$[path]", path.c_str()}});
 }
 

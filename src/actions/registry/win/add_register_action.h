@@ -28,6 +28,10 @@ class CAddRegisterAction : public CAction {
   CDualString os_;
 };
 
+// "Root\SubKey\ValueName" for descriptions, both backslashes always present.
+std::wstring JoinedRegistryPath(const CDualString& root, const CDualString& subKey,
+                               const CDualString& valueName);
+
 // "0aFF" gives 0A FF. False, with nothing stored, for an odd length or a
 // character that is not a hexadecimal digit.
 bool ParseHexBytes(const char* text, std::string* bytes);

@@ -3,6 +3,7 @@
 #include <new>
 #include <string>
 
+#include "actions/registry/win/add_register_action.h"
 #include "actions/registry/win/registry_ops.h"
 #include "base/win/system_info.h"
 #include "script/script_node.h"
@@ -23,8 +24,7 @@ ResultCode CDelRegisterAction::ReadKindAttributes() {
 }
 
 void CDelRegisterAction::CompleteDescription(CDualString* text) const {
-  const std::wstring path =
-      std::wstring(root_.Wide()) + L"\\" + subKey_.Wide() + L"\\" + valueName_.Wide();
+  const std::wstring path = JoinedRegistryPath(root_, subKey_, valueName_);
   ReplacePlaceholders(text, {{L"$[path]", path.c_str()}});
   text->Append(key64_ ? L" m_b64Key=true" : L" m_b64Key=false");
 }
