@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "base/codepage.h"
 #include "package/package_format.h"
 
 namespace {
@@ -13,6 +14,18 @@ bool IsStorableName(const std::string& name) {
 }
 
 }  // namespace
+
+EntryNameCheck EncodeEntryName(const std::wstring& name, uint32_t codePage, std::string* ansi) {
+  ansi->clear();
+  if (!IsAcceptableEntryName(name)) return EntryNameCheck::kNotAllowed;
+  std::wstring back;
+  if (!WideToMultiByte(codePage, name.data(), name.size(), ansi) ||
+      !MultiByteToWide(codePage, ansi->data(), ansi->size(), &back) || back != name) {
+    ansi->clear();
+    return EntryNameCheck::kNotInCodePage;
+  }
+  return ansi->size() > kMaxEntryNameBytes ? EntryNameCheck::kTooLong : EntryNameCheck::kAccepted;
+}
 
 bool MemoryPackageSink::Write(const void* data, size_t size) {
   try {

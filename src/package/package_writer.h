@@ -11,6 +11,17 @@
 #include <string>
 #include <vector>
 
+enum class EntryNameCheck {
+  kAccepted,
+  kNotAllowed,     // empty, ".", "..", or holds "\", "/", ":" or a control character
+  kNotInCodePage,  // does not convert to the code page and back unchanged
+  kTooLong,        // 260 bytes or more in the code page
+};
+
+// Converts an entry's name to the package's ANSI code page, or says why it
+// cannot be stored.
+EntryNameCheck EncodeEntryName(const std::wstring& name, uint32_t codePage, std::string* ansi);
+
 // Where the package's bytes go.
 class PackageSink {
  public:
