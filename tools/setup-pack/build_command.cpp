@@ -24,10 +24,9 @@ int RunBuild(int argc, char** argv) {
   if (!ParseArgs("build", argc, argv, {"--stub", "-o", "--codepage"}, &args)) return kExitUsage;
   const std::string* stub = args.Option("--stub");
   const std::string* output = args.Option("-o");
-  const std::string* codePageText = args.Option("--codepage");
-  uint32_t codePage = 936;
+  uint32_t codePage;
   if (args.positional.size() != 1 || !stub || !output ||
-      (codePageText && !ParseCodePage(*codePageText, &codePage))) {
+      !ParseCodePage(args.Option("--codepage"), &codePage)) {
     std::fputs(kUsage, stderr);
     return kExitUsage;
   }

@@ -29,18 +29,9 @@ int RunExtract(int argc, char** argv) {
   }
   const std::string& file = args.positional[0];
   std::vector<uint8_t> package;
-  PackError error;
-  if (!LoadPackageFile(file, &package, &error)) {
-    ReportError(error.what, error.reason);
-    return kExitBadInput;
-  }
   CPackageReader reader;
-  reader.Attach(package.data(), static_cast<uint32_t>(package.size()));
   PackageEntryList entries;
-  if (!reader.ReadFileList(&entries)) {
-    ReportError(file, "not a valid package");
-    return kExitBadInput;
-  }
+  if (!ReadPackageFile(file, &package, &reader, &entries)) return kExitBadInput;
   std::error_code ignored;
   std::wstring destination =
       std::filesystem::absolute(PathFromUtf8(args.positional[1]), ignored).wstring();

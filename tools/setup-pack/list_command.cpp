@@ -26,18 +26,9 @@ int RunList(int argc, char** argv) {
     return kExitUsage;
   }
   std::vector<uint8_t> package;
-  PackError error;
-  if (!LoadPackageFile(args.positional[0], &package, &error)) {
-    ReportError(error.what, error.reason);
-    return kExitBadInput;
-  }
   CPackageReader reader;
-  reader.Attach(package.data(), static_cast<uint32_t>(package.size()));
   PackageEntryList entries;
-  if (!reader.ReadFileList(&entries)) {
-    ReportError(args.positional[0], "not a valid package");
-    return kExitBadInput;
-  }
+  if (!ReadPackageFile(args.positional[0], &package, &reader, &entries)) return kExitBadInput;
   for (const PackageEntry& entry : entries) {
     if (entry.IsDirectory()) {
       std::printf("%12s  %s\n", "<dir>", ToUtf8(entry.path).c_str());

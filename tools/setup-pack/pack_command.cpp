@@ -27,10 +27,9 @@ int RunPack(int argc, char** argv) {
   ParsedArgs args;
   if (!ParseArgs("pack", argc, argv, {"-o", "--codepage"}, &args)) return kExitUsage;
   const std::string* output = args.Option("-o");
-  const std::string* codePageText = args.Option("--codepage");
-  uint32_t codePage = 936;
+  uint32_t codePage;
   if (args.positional.size() != 1 || !output ||
-      (codePageText && !ParseCodePage(*codePageText, &codePage))) {
+      !ParseCodePage(args.Option("--codepage"), &codePage)) {
     std::fputs(kUsage, stderr);
     return kExitUsage;
   }

@@ -154,9 +154,9 @@ fs::path PathFromUtf8(const std::string& utf8) {
 #endif
 }
 
-bool ParseCodePage(const std::string& text, uint32_t* codePage) {
-  if (text == "936") *codePage = kCodePageGbk;
-  else if (text == "1252") *codePage = kCodePageLatin1;
+bool ParseCodePage(const std::string* text, uint32_t* codePage) {
+  if (!text || *text == "936") *codePage = kCodePageGbk;
+  else if (*text == "1252") *codePage = kCodePageLatin1;
   else return false;
   return true;
 }
@@ -227,6 +227,21 @@ bool ParseArgs(const char* command, int argc, char** argv,
       return false;
     }
     parsed->options.emplace_back(arg, argv[++i]);
+  }
+  return true;
+}
+
+bool ReadPackageFile(const std::string& path, std::vector<uint8_t>* package,
+                     CPackageReader* reader, PackageEntryList* entries) {
+  PackError error;
+  if (!LoadPackageFile(path, package, &error)) {
+    ReportError(error.what, error.reason);
+    return false;
+  }
+  reader->Attach(package->data(), static_cast<uint32_t>(package->size()));
+  if (!reader->ReadFileList(entries)) {
+    ReportError(path, "not a valid package");
+    return false;
   }
   return true;
 }

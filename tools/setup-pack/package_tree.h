@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "package/package_reader.h"
 #include "package/package_writer.h"
 
 struct PackTreeNode {
@@ -22,8 +23,8 @@ struct PackError {
   std::string reason;  // why, one line
 };
 
-// Reads "--codepage 936|1252" style values. False for anything else.
-bool ParseCodePage(const std::string& text, uint32_t* codePage);
+// The value of "--codepage 936|1252" (936 when absent). False for others.
+bool ParseCodePage(const std::string* text, uint32_t* codePage);
 
 // Scans `directory` (UTF-8 path); its own name becomes the single top entry.
 // Refuses names that do not convert to `codePage`, are 260 bytes or longer
@@ -37,6 +38,10 @@ bool WritePackTree(const PackTreeNode& top, PackageSink* sink, PackError* error)
 // Reads a package from a raw package file or from a setup executable's
 // resource 256/170.
 bool LoadPackageFile(const std::string& path, std::vector<uint8_t>* package, PackError* error);
+
+// LoadPackageFile, then the reader's list; reports a failure on stderr.
+bool ReadPackageFile(const std::string& path, std::vector<uint8_t>* package,
+                     CPackageReader* reader, PackageEntryList* entries);
 
 // UTF-8 for messages and listings.
 std::string ToUtf8(const std::wstring& wide);
