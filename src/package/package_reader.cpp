@@ -184,21 +184,31 @@ bool CPackageReader::ReadDirectory(const PackageEntry& directory, const std::wst
 bool CPackageReader::Extract(const PackageEntryList& entries, const wchar_t* filter,
                              const wchar_t* destination) const {
   if (!destination) return false;
+  std::wstring createdDirectory;
   if (!filter || !*filter) {
     for (const PackageEntry& entry : entries) {
-      if (!ExtractEntry(entry, destination)) return false;
+      if (!ExtractEntry(entry, destination, &createdDirectory)) return false;
     }
     return true;
   }
   for (const PackageEntry& entry : entries) {
-    if (AsciiEqualsIgnoreCase(entry.path.c_str(), filter)) return ExtractEntry(entry, destination);
+    if (AsciiEqualsIgnoreCase(entry.path.c_str(), filter)) {
+      return ExtractEntry(entry, destination, &createdDirectory);
+    }
   }
   return false;
 }
 
-bool CPackageReader::ExtractEntry(const PackageEntry& entry, const wchar_t* destination) const {
+// Entries come depth first, so most share the directory of the one before;
+// that directory is only made once.
+bool CPackageReader::ExtractEntry(const PackageEntry& entry, const wchar_t* destination,
+                                  std::wstring* createdDirectory) const {
   const std::wstring target = destination + entry.path;
-  if (CreateDirectoryChain(ParentDirectory(target).c_str()) != kOk) return false;
+  std::wstring directory = ParentDirectory(target);
+  if (directory != *createdDirectory) {
+    if (CreateDirectoryChain(directory.c_str()) != kOk) return false;
+    createdDirectory->swap(directory);
+  }
   return entry.IsDirectory() || WriteEntry(entry, target.c_str());
 }
 

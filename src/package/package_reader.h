@@ -55,7 +55,8 @@ class CPackageReader {
   bool ReadList(const Region& region, PackageEntryList* list, uint32_t* listBegin) const;
   bool ReadDirectory(const PackageEntry& directory, const std::wstring& parentPath,
                      PackageEntryList* entries) const;
-  bool ExtractEntry(const PackageEntry& entry, const wchar_t* destination) const;
+  bool ExtractEntry(const PackageEntry& entry, const wchar_t* destination,
+                    std::wstring* createdDirectory) const;
   bool Contains(const PackageEntry& entry) const;
 
   const uint8_t* bytes_ = nullptr;

@@ -13,7 +13,7 @@ rm -rf "$work" && mkdir -p "$work" || fail "cannot make $work"
 rc=$?
 cat "$work/log"
 [ $rc -eq 0 ] || fail "the stub exited with $rc"
-for line in "checksum ok" "marker ok" "version ok" "extract ok"; do
+for line in "checksum ok" "marker ok" "version ok" "in image ok" "extract ok"; do
   grep -qx "$line" "$work/log" || fail "no '$line'"
 done
 

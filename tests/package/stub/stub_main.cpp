@@ -4,7 +4,8 @@
 //   package_stub [DEST]
 //
 // Prints "checksum ok" when the PE checksum of its own file is right,
-// "marker ok" and "version ok" when the stub's other resources survived, then
+// "marker ok" and "version ok" when the stub's other resources survived,
+// "in image ok" when the package is read where the module maps it, then
 // one line per entry ("SIZE PATH", "<dir> PATH"), then extracts into DEST
 // when given. Exit code 0 only when all of it worked.
 #include <windows.h>
@@ -69,6 +70,14 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("no package resource\n");
     return 11;
   }
+  // The reader works on the resource's own bytes inside the image, not a copy.
+  const auto image = reinterpret_cast<uintptr_t>(::GetModuleHandleW(nullptr));
+  const auto* headers = reinterpret_cast<const IMAGE_NT_HEADERS*>(
+      image + reinterpret_cast<const IMAGE_DOS_HEADER*>(image)->e_lfanew);
+  const auto at = reinterpret_cast<uintptr_t>(bytes);
+  const bool inImage = at >= image && at + length <= image + headers->OptionalHeader.SizeOfImage;
+  std::printf("in image %s\n", inImage ? "ok" : "BAD");
+  ok = ok && inImage;
   CPackageReader reader;
   reader.Attach(bytes, length);
   PackageEntryList entries;
