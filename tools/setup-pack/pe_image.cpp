@@ -183,6 +183,13 @@ bool PeImage::Parse(std::vector<uint8_t> bytes, std::string* reason) {
     *reason = "unsupported optional header";
     return false;
   }
+  const uint32_t sectionAlignment = Get32(bytes_, optionalOffset_ + 32);
+  const uint32_t fileAlignment = Get32(bytes_, optionalOffset_ + 36);
+  if (fileAlignment < 512 || fileAlignment > 65536 || (fileAlignment & (fileAlignment - 1)) ||
+      sectionAlignment < fileAlignment || (sectionAlignment & (sectionAlignment - 1))) {
+    *reason = "unsupported section or file alignment";
+    return false;
+  }
   sectionTableOffset_ = optionalOffset_ + optionalSize;
   if (uint64_t{sectionTableOffset_} + uint64_t{sectionCount} * kSectionHeaderBytes > size) {
     *reason = "truncated section table";
@@ -305,10 +312,6 @@ void PeImage::SetResource(uint16_t type, uint16_t id, std::vector<uint8_t> data)
 bool PeImage::Write(std::vector<uint8_t>* out, std::string* reason) const {
   const uint32_t sectionAlignment = Get32(bytes_, optionalOffset_ + 32);
   const uint32_t fileAlignment = Get32(bytes_, optionalOffset_ + 36);
-  if (!sectionAlignment || !fileAlignment) {
-    *reason = "zero section or file alignment";
-    return false;
-  }
   // Where the section data ends and what follows it (symbols, overlay).
   uint32_t rawEnd = 0, firstRaw = static_cast<uint32_t>(bytes_.size());
   uint64_t virtualEnd = 0;
