@@ -17,6 +17,13 @@ for line in "checksum ok" "marker ok" "version ok" "in image ok" "extract ok"; d
   grep -qx "$line" "$work/log" || fail "no '$line'"
 done
 
+# The package is read where it lies in the file: the process's private
+# memory never grows by anything like the package's size.
+package_bytes=$(sed -n 's/^package bytes //p' "$work/log")
+peak=$(sed -n 's/^peak private bytes //p' "$work/log")
+[ -n "$package_bytes" ] && [ -n "$peak" ] && [ "$peak" -lt "$package_bytes" ] ||
+  fail "peak private bytes $peak not below the package's $package_bytes"
+
 # The listing, as a set, is the fixture tree: files with sizes, empty dirs.
 top=$(basename "$fixture")
 (cd "$(dirname "$fixture")" &&

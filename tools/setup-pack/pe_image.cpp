@@ -10,6 +10,9 @@ constexpr uint32_t kResourceDirectoryIndex = 2;
 constexpr uint32_t kSecurityDirectoryIndex = 4;
 constexpr uint32_t kResourceSectionFlags = 0x40000040;  // initialized data, readable
 constexpr int kResourceLevels = 3;                       // type, name, language
+// The section starts on a page of the file, so that a loader can map the
+// package from the file instead of reading it into memory.
+constexpr uint32_t kPageBytes = 4096;
 
 uint16_t Get16(const std::vector<uint8_t>& b, size_t at) {
   return static_cast<uint16_t>(b[at] | b[at + 1] << 8);
@@ -344,8 +347,8 @@ bool PeImage::Write(std::vector<uint8_t>* out, std::string* reason) const {
   }
   const uint32_t rva = inPlace ? current->virtualAddress
                                : static_cast<uint32_t>(AlignUp(virtualEnd, sectionAlignment));
-  const uint32_t rawPointer = inPlace ? current->rawPointer
-                                      : static_cast<uint32_t>(AlignUp(rawEnd, fileAlignment));
+  const uint32_t keptBytes = inPlace ? current->rawPointer : rawEnd;
+  const uint32_t rawPointer = static_cast<uint32_t>(AlignUp(keptBytes, kPageBytes));
   std::vector<uint8_t> section = ResourceSectionBuilder(rva).Build(root_);
   const uint64_t rawSize = AlignUp(section.size(), fileAlignment);
   const uint64_t imageSize = AlignUp(uint64_t{rva} + section.size(), sectionAlignment);
@@ -355,7 +358,7 @@ bool PeImage::Write(std::vector<uint8_t>* out, std::string* reason) const {
   }
 
   std::vector<uint8_t>& image = *out;
-  image.assign(bytes_.begin(), bytes_.begin() + std::min<size_t>(rawPointer, rawEnd));
+  image.assign(bytes_.begin(), bytes_.begin() + keptBytes);
   image.resize(rawPointer, 0);
   image.insert(image.end(), section.begin(), section.end());
   image.resize(rawPointer + rawSize, 0);

@@ -99,8 +99,8 @@ int wmain(int argc, wchar_t** argv) {
     PROCESS_MEMORY_COUNTERS counters = {};
     counters.cb = sizeof counters;
     ::GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof counters);
-    std::printf("extract %s\npeak private bytes %lu\n", extracted ? "ok" : "FAILED",
-                static_cast<unsigned long>(counters.PeakPagefileUsage));
+    std::printf("extract %s\npackage bytes %u\npeak private bytes %lu\n", extracted ? "ok" : "FAILED",
+                static_cast<unsigned>(length), static_cast<unsigned long>(counters.PeakPagefileUsage));
     ok = ok && extracted;
   }
   std::fflush(stdout);
