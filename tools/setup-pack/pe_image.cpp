@@ -220,6 +220,16 @@ bool PeImage::Parse(std::vector<uint8_t> bytes, std::string* reason) {
   return !hasResources_ || ParseResources(resourceRva, reason);
 }
 
+bool PeImage::RawDataEndsBefore(const Section* last) const {
+  for (const Section& section : sections_) {
+    if (&section != last && section.rawSize &&
+        uint64_t{section.rawPointer} + section.rawSize > last->rawPointer) {
+      return false;
+    }
+  }
+  return true;
+}
+
 const PeImage::Section* PeImage::SectionOf(uint32_t rva) const {
   for (const Section& section : sections_) {
     const uint32_t extent = std::max(section.virtualSize, section.rawSize);
@@ -315,14 +325,18 @@ void PeImage::SetResource(uint16_t type, uint16_t id, std::vector<uint8_t> data)
 bool PeImage::Write(std::vector<uint8_t>* out, std::string* reason) const {
   const uint32_t sectionAlignment = Get32(bytes_, optionalOffset_ + 32);
   const uint32_t fileAlignment = Get32(bytes_, optionalOffset_ + 36);
-  // Where the section data ends and what follows it (symbols, overlay).
-  uint32_t rawEnd = 0, firstRaw = static_cast<uint32_t>(bytes_.size());
+  // Where the headers and the section data end; what follows is kept after
+  // the new section (symbols, overlay).
+  const uint32_t sizeOfHeaders = Get32(bytes_, optionalOffset_ + 60);
+  uint64_t rawEnd = std::max<uint64_t>(
+      sizeOfHeaders, sectionTableOffset_ + uint64_t{kSectionHeaderBytes} * sections_.size());
+  uint32_t firstRaw = static_cast<uint32_t>(bytes_.size());
   uint64_t virtualEnd = 0;
   size_t lastByAddress = 0;
   for (size_t i = 0; i < sections_.size(); ++i) {
     const Section& s = sections_[i];
     if (s.rawSize) {
-      rawEnd = std::max(rawEnd, s.rawPointer + s.rawSize);
+      rawEnd = std::max<uint64_t>(rawEnd, uint64_t{s.rawPointer} + s.rawSize);
       firstRaw = std::min(firstRaw, s.rawPointer);
     }
     const uint64_t end = uint64_t{s.virtualAddress} + std::max(s.virtualSize, s.rawSize);
@@ -331,24 +345,37 @@ bool PeImage::Write(std::vector<uint8_t>* out, std::string* reason) const {
       lastByAddress = i;
     }
   }
+  if (rawEnd > bytes_.size()) {
+    *reason = "the headers reach beyond the end of the file";
+    return false;
+  }
   // The resource section is rewritten where it is when nothing follows it,
   // otherwise a new one is added after every other section.
   const uint32_t resourceRva = Get32(bytes_, dataDirectoryOffset_ + 8 * kResourceDirectoryIndex);
   const Section* current = hasResources_ ? SectionOf(resourceRva) : nullptr;
+  const uint32_t tableEnd = sectionTableOffset_ + static_cast<uint32_t>(sections_.size()) * kSectionHeaderBytes;
   const bool inPlace = current && current == &sections_[lastByAddress] &&
                        current->virtualAddress == resourceRva && current->rawSize &&
-                       current->rawPointer + current->rawSize == rawEnd;
+                       current->rawPointer >= tableEnd && current->rawPointer + current->rawSize == rawEnd &&
+                       RawDataEndsBefore(current);
   const size_t index = inPlace ? lastByAddress : sections_.size();
   const uint32_t sectionCount = static_cast<uint32_t>(sections_.size()) + (inPlace ? 0 : 1);
-  const uint32_t tableEnd = sectionTableOffset_ + sectionCount * kSectionHeaderBytes;
-  if (tableEnd > firstRaw) {
+  const uint64_t headersEnd =
+      AlignUp(sectionTableOffset_ + uint64_t{sectionCount} * kSectionHeaderBytes, fileAlignment);
+  if (headersEnd > firstRaw) {
     *reason = "no room for another section header in the stub";
     return false;
   }
-  const uint32_t rva = inPlace ? current->virtualAddress
-                               : static_cast<uint32_t>(AlignUp(virtualEnd, sectionAlignment));
-  const uint32_t keptBytes = inPlace ? current->rawPointer : rawEnd;
-  const uint32_t rawPointer = static_cast<uint32_t>(AlignUp(keptBytes, kPageBytes));
+  const uint64_t newRva =
+      inPlace ? current->virtualAddress
+              : AlignUp(std::max(virtualEnd, headersEnd), sectionAlignment);
+  const uint64_t keptBytes = inPlace ? current->rawPointer : rawEnd;
+  const uint64_t rawPointer = AlignUp(std::max(keptBytes, headersEnd), kPageBytes);
+  if (newRva >= 0xFFFFFFFFull) {
+    *reason = "the executable would pass 4 GiB";
+    return false;
+  }
+  const uint32_t rva = static_cast<uint32_t>(newRva);
   std::vector<uint8_t> section = ResourceSectionBuilder(rva).Build(root_);
   const uint64_t rawSize = AlignUp(section.size(), fileAlignment);
   const uint64_t imageSize = AlignUp(uint64_t{rva} + section.size(), sectionAlignment);
@@ -363,22 +390,21 @@ bool PeImage::Write(std::vector<uint8_t>* out, std::string* reason) const {
   image.insert(image.end(), section.begin(), section.end());
   image.resize(rawPointer + rawSize, 0);
   image.insert(image.end(), bytes_.begin() + rawEnd, bytes_.end());
-  const uint32_t shift = static_cast<uint32_t>(rawPointer + rawSize) - rawEnd;
+  const uint32_t shift = static_cast<uint32_t>(rawPointer + rawSize - rawEnd);
 
   const uint32_t header = sectionTableOffset_ + static_cast<uint32_t>(index) * kSectionHeaderBytes;
   if (!inPlace) {
     std::fill(image.begin() + header, image.begin() + header + kSectionHeaderBytes, 0);
     std::memcpy(&image[header], ".rsrc\0\0\0", 8);
     Put16(&image, peOffset_ + 6, static_cast<uint16_t>(sectionCount));
-    const uint32_t sizeOfHeaders = Get32(image, optionalOffset_ + 60);
-    if (sizeOfHeaders < tableEnd) {
-      Put32(&image, optionalOffset_ + 60, static_cast<uint32_t>(AlignUp(tableEnd, fileAlignment)));
+    if (sizeOfHeaders < headersEnd) {
+      Put32(&image, optionalOffset_ + 60, static_cast<uint32_t>(headersEnd));
     }
   }
   Put32(&image, header + 8, static_cast<uint32_t>(section.size()));
   Put32(&image, header + 12, rva);
   Put32(&image, header + 16, static_cast<uint32_t>(rawSize));
-  Put32(&image, header + 20, rawPointer);
+  Put32(&image, header + 20, static_cast<uint32_t>(rawPointer));
   Put32(&image, header + 36, kResourceSectionFlags);
   // The resource section is the last one in memory either way.
   Put32(&image, optionalOffset_ + 56, static_cast<uint32_t>(imageSize));

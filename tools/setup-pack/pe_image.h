@@ -57,6 +57,8 @@ class PeImage {
   // File offset of `size` bytes at `rva`, or false when they are not in the file.
   bool RvaToOffset(uint32_t rva, uint32_t size, uint32_t* offset) const;
   const Section* SectionOf(uint32_t rva) const;
+  // True when no section but `last` has raw data at or after its start.
+  bool RawDataEndsBefore(const Section* last) const;
 
   std::vector<uint8_t> bytes_;
   uint32_t peOffset_ = 0;
