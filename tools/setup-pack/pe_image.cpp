@@ -50,8 +50,15 @@ Node* FindChild(Node* parent, uint16_t id) {
   return nullptr;
 }
 
-ResourceNode* FindOrAddChild(ResourceNode* parent, uint16_t id) {
-  if (ResourceNode* found = FindChild(parent, id)) return found;
+// The directory `id` below `parent`; a data item in its place becomes one.
+ResourceNode* FindOrAddDirectory(ResourceNode* parent, uint16_t id) {
+  if (ResourceNode* found = FindChild(parent, id)) {
+    if (found->isData) {
+      *found = ResourceNode();
+      found->id = id;
+    }
+    return found;
+  }
   ResourceNode child;
   child.id = id;
   parent->children.push_back(std::move(child));
@@ -314,7 +321,7 @@ const std::vector<uint8_t>* PeImage::FindResource(uint16_t type, uint16_t id) co
 }
 
 void PeImage::SetResource(uint16_t type, uint16_t id, std::vector<uint8_t> data) {
-  ResourceNode* nameNode = FindOrAddChild(FindOrAddChild(&root_, type), id);
+  ResourceNode* nameNode = FindOrAddDirectory(FindOrAddDirectory(&root_, type), id);
   ResourceNode language;
   language.isData = true;
   language.data = std::move(data);
