@@ -13,10 +13,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
+fs::path ScratchPath() {
+  return fs::temp_directory_path() / ("package_fuzz_" + std::to_string(::getpid()));
+}
+
+void RemoveScratch() {
+  std::error_code ignored;
+  fs::remove_all(ScratchPath(), ignored);
+}
+
 const fs::path& Scratch() {
   static const fs::path scratch = [] {
-    fs::path path = fs::temp_directory_path() / ("package_fuzz_" + std::to_string(::getpid()));
+    fs::path path = ScratchPath();
     fs::create_directories(path / "dest");
+    std::atexit(RemoveScratch);
     return path;
   }();
   return scratch;
