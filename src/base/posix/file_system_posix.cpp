@@ -47,6 +47,8 @@ ResultCode CreateDirectoryChain(const wchar_t* path) {
     if (c == '\\') c = '/';
   }
   if (directory.back() != '/') directory.push_back('/');
+  // The common case, one look-up: everything is there already.
+  if (Exists(directory.substr(0, directory.size() - 1))) return kOk;
   for (size_t i = 1; i < directory.size(); ++i) {
     if (directory[i] != '/' || IsSeparator(directory[i - 1])) continue;
     const std::string prefix = directory.substr(0, i);

@@ -41,6 +41,8 @@ ResultCode CreateDirectoryChain(const wchar_t* path) {
   if (!path || std::wcslen(path) < 4) return kErrInvalidArg;
   std::wstring directory(path);
   if (!IsSeparator(directory.back())) directory.push_back(L'\\');
+  // The common case, one look-up: everything is there already.
+  if (Exists(directory.substr(0, directory.size() - 1))) return kOk;
   const size_t root = RootLength(directory);
   for (size_t i = root; i < directory.size(); ++i) {
     if (!IsSeparator(directory[i]) || i == 0 || IsSeparator(directory[i - 1])) continue;
