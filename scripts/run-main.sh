@@ -6,8 +6,13 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bash "$ROOT/scripts/setup-deps.sh"
 . "$ROOT/scripts/build-lib.sh"
 configure_and_build_win
-echo
-echo "Windows outputs (32-bit, static, in $ROOT/build/win):"
+list_outputs() {  # list_outputs FIND-ARGS...: path and size of the .exe/.dll found
+  find "$@" -type f \( -name '*.exe' -o -name '*.dll' \) -printf '  %p\t%s bytes\n' | sort | column -t -s $'\t'
+}
 cd "$ROOT/build/win"
-find . -path ./CMakeFiles -prune -o -path ./wine -prune -o -path ./googletest -prune -o -path ./lib -prune -o \
-     -type f \( -name '*.exe' -o -name '*.dll' \) -printf '%P\t%s bytes\n' | sort | column -t -s $'\t'
+echo
+echo "Windows outputs (32-bit, static), in $ROOT/build/win:"
+echo "Tools:"
+list_outputs tools
+echo "Test programs and their helpers (run under Wine by scripts/run-tests.sh):"
+list_outputs tests -path tests/package/stub_fixture -prune -o
