@@ -4,19 +4,12 @@
 
 #include "actions/win/system_error.h"
 #include "base/text_buffer.h"
+#include "base/win/file_names.h"
 #include "base/win/scoped_handle.h"
 
 namespace {
 
 constexpr DWORD kRegistrarWaitMilliseconds = 5000;
-
-bool HasExeExtension(const wchar_t* file) {
-  const wchar_t* point = nullptr;
-  for (const wchar_t* c = file; *c; ++c) {
-    if (*c == L'.') point = c;
-  }
-  return point && ::CompareStringOrdinal(point, -1, L".exe", -1, TRUE) == CSTR_EQUAL;
-}
 
 // The command line that registers `file`; a line that would be cut fails,
 // because a cut line would name another file.

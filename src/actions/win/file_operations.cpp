@@ -8,6 +8,7 @@
 #include "actions/win/system_error.h"
 #include "base/file_system.h"
 #include "base/text_buffer.h"
+#include "base/win/file_names.h"
 #include "base/win/scoped_handle.h"
 #include "engine/version_numbers.h"
 
@@ -22,10 +23,6 @@ bool IsDirectory(DWORD attributes) {
   return attributes != kNoAttributes && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 bool IsEmpty(const wchar_t* text) { return !text || !*text; }
-
-bool HasExeExtension(const wchar_t* path) {
-  return ::CompareStringOrdinal(::PathFindExtensionW(path), -1, L".exe", -1, TRUE) == CSTR_EQUAL;
-}
 
 bool ScheduleDelete(const wchar_t* path) {
   return ::MoveFileExW(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);

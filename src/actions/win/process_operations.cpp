@@ -8,6 +8,7 @@
 
 #include "actions/win/system_error.h"
 #include "base/text_buffer.h"
+#include "base/win/file_names.h"
 #include "base/win/scoped_handle.h"
 
 namespace {
@@ -15,10 +16,6 @@ namespace {
 constexpr DWORD kCloseGraceMilliseconds = 500;
 constexpr DWORD kTerminateWaitMilliseconds = 1000;
 constexpr size_t kImagePathChars = 520;
-
-bool EqualsIgnoringCase(const wchar_t* a, const wchar_t* b) {
-  return ::CompareStringOrdinal(a, -1, b, -1, TRUE) == CSTR_EQUAL;
-}
 
 // What KillProcessByName looks for: the text as given and its last path
 // component.

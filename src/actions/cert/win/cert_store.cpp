@@ -3,6 +3,7 @@
 #include "actions/cert/cert_key_type.h"
 #include "actions/win/system_error.h"
 #include "base/ascii.h"
+#include "base/win/file_names.h"
 #include "base/win/scoped_handle.h"
 
 namespace {
@@ -34,13 +35,9 @@ bool FileIsMissing(const wchar_t* path) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
-bool NamesEqual(const wchar_t* a, const wchar_t* b) {
-  return ::CompareStringOrdinal(a, -1, b, -1, TRUE) == CSTR_EQUAL;
-}
-
 // A wanted name must be present in the key information and equal to it.
 bool NameSelected(const wchar_t* wanted, const wchar_t* actual) {
-  return !wanted || (actual && NamesEqual(wanted, actual));
+  return !wanted || (actual && EqualsIgnoringCase(wanted, actual));
 }
 
 bool UsageSelected(DWORD keySpec, uint32_t usageMask) {
