@@ -7,7 +7,8 @@ bash "$ROOT/scripts/setup-deps.sh"
 . "$ROOT/scripts/build-lib.sh"
 configure_and_build_win
 list_outputs() {  # list_outputs FIND-ARGS...: path and size of the .exe/.dll found
-  find "$@" -type f \( -name '*.exe' -o -name '*.dll' \) -printf '  %p\t%s bytes\n' | sort | column -t -s $'\t'
+  find "$@" -type f \( -name '*.exe' -o -name '*.dll' \) -printf '%p\t%s\n' | sort |
+    awk -F'\t' '{ printf "  %-56s %10d bytes\n", $1, $2 }'
 }
 cd "$ROOT/build/win"
 echo
