@@ -71,10 +71,11 @@ prepare_private_apt() {
   [ -f "$STATE/lists/.updated" ] && return 0
   mkdir -p "$STATE/lists/partial"
   local mirror=http://deb.debian.org/debian security=http://deb.debian.org/debian-security
+  local KEYRING=/usr/share/keyrings/debian-archive-keyring.gpg
   cat >"$STATE/sources.list" <<LIST
-deb-src $mirror bookworm main
-deb-src $mirror bookworm-updates main
-deb-src $security bookworm-security main
+deb-src [signed-by=$KEYRING] $mirror bookworm main
+deb-src [signed-by=$KEYRING] $mirror bookworm-updates main
+deb-src [signed-by=$KEYRING] $security bookworm-security main
 LIST
   private_apt update -qq || die "apt-get update of the private source list failed"
   touch "$STATE/lists/.updated"
