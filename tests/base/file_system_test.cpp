@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
+
+#include "scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -15,17 +15,7 @@ namespace {
 // A fresh directory per test, removed afterwards.
 class CreateDirectoryChainTest : public testing::Test {
  protected:
-  void SetUp() override {
-    std::random_device random;
-    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    root_ = fs::temp_directory_path() /
-            ("fs_chain_" + std::to_string(random()) + "_" + std::to_string(stamp));
-    fs::create_directories(root_);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
+  CreateDirectoryChainTest() : scratch_("fs_chain"), root_(scratch_.Path()) {}
 
   // `relative` uses "\" as the product does; the chain takes it on any host.
   std::wstring Under(const std::wstring& relative) const {
@@ -39,7 +29,8 @@ class CreateDirectoryChainTest : public testing::Test {
     return root_ / fs::path(host);
   }
 
-  fs::path root_;
+  test_env::ScratchDir scratch_;
+  const fs::path root_;
 };
 
 TEST_F(CreateDirectoryChainTest, CreatesEveryComponentWithOrWithoutPoints) {

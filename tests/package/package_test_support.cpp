@@ -1,37 +1,22 @@
 #include "package_test_support.h"
 
 #include <algorithm>
-#include <chrono>
 #include <fstream>
 #include <iterator>
-#include <random>
 
 #include "base/codepage.h"
 #include "package/package_writer.h"
 
 namespace package_test {
 
-ScratchDir::ScratchDir() {
-  std::random_device random;
-  const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-  path_ = fs::temp_directory_path() /
-          ("pkg_test_" + std::to_string(random()) + "_" + std::to_string(stamp));
-  fs::create_directories(path_);
-}
-
-ScratchDir::~ScratchDir() {
-  std::error_code ignored;
-  fs::remove_all(path_, ignored);
-}
-
 std::wstring ScratchDir::Destination() const {
-  return path_.wstring() + static_cast<wchar_t>(fs::path::preferred_separator);
+  return Path().wstring() + static_cast<wchar_t>(fs::path::preferred_separator);
 }
 
 std::vector<std::string> ScratchDir::Listing() const {
   std::vector<std::string> listing;
-  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(path_)) {
-    listing.push_back(fs::relative(entry.path(), path_).generic_u8string() +
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(Path())) {
+    listing.push_back(fs::relative(entry.path(), Path()).generic_u8string() +
                       (entry.is_directory() ? "/" : ""));
   }
   std::sort(listing.begin(), listing.end());

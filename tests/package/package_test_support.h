@@ -8,27 +8,21 @@
 #include <vector>
 
 #include "package/package_reader.h"
+#include "scratch_dir.h"
 
 namespace package_test {
 
 namespace fs = std::filesystem;
 
-// A fresh directory below the temporary directory, removed with its contents.
-class ScratchDir {
+// A scratch directory that also tells what was extracted into it.
+class ScratchDir : public test_env::ScratchDir {
  public:
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
+  ScratchDir() : test_env::ScratchDir("pkg_test") {}
 
-  const fs::path& Path() const { return path_; }
   // The directory with a final separator, as Extract takes it.
   std::wstring Destination() const;
   // Every file and directory below, relative, with "/" separators, sorted.
   std::vector<std::string> Listing() const;
-
- private:
-  fs::path path_;
 };
 
 // A tree to pack: names in the ANSI code page; a directory has children.
