@@ -14,6 +14,17 @@ namespace {
 using registry_test::KeyExists;
 using registry_test::RawValue;
 
+// The location of a value; `path` must outlive the reference.
+RegValueRef Ref(HKEY root, const std::wstring& path, const wchar_t* name = L"",
+                bool use64 = false) {
+  RegValueRef ref;
+  ref.root = root;
+  ref.subKey = path.c_str();
+  ref.valueName = name;
+  ref.use64 = use64;
+  return ref;
+}
+
 // Every test works below a key of its own process, removed afterwards.
 class RegistryOpsTest : public testing::Test {
  protected:
@@ -53,10 +64,7 @@ TEST(RegistryNames, AccessMaskChoosesTheView) {
 
 TEST_F(RegistryOpsTest, WriteCreatesTheWholePathAndStoresNoTerminator) {
   const std::wstring path = Path(L"a\\b\\c");
-  RegValueRef ref;
-  ref.root = HKEY_CURRENT_USER;
-  ref.subKey = path.c_str();
-  ref.valueName = L"Home";
+  RegValueRef ref = Ref(HKEY_CURRENT_USER, path, L"Home");
   ASSERT_EQ(kOk, WriteString(ref, L"%SystemRoot%\\x"));
 
   // The layer passes the characters without their terminator. The system
@@ -80,18 +88,13 @@ TEST_F(RegistryOpsTest, WriteCreatesTheWholePathAndStoresNoTerminator) {
 
 TEST_F(RegistryOpsTest, SubkeyStartingWithBackslashIsRefused) {
   const std::wstring path = L"\\" + Path(L"x");
-  RegValueRef ref;
-  ref.root = HKEY_CURRENT_USER;
-  ref.subKey = path.c_str();
+  RegValueRef ref = Ref(HKEY_CURRENT_USER, path);
   EXPECT_EQ(kErrGeneral, WriteString(ref, L"v"));
 }
 
 TEST_F(RegistryOpsTest, ReadStringTwoCallProtocol) {
   const std::wstring path = Path(L"read");
-  RegValueRef ref;
-  ref.root = HKEY_CURRENT_USER;
-  ref.subKey = path.c_str();
-  ref.valueName = L"DisplayVersion";
+  RegValueRef ref = Ref(HKEY_CURRENT_USER, path, L"DisplayVersion");
   // Stored with its terminator, as most writers do: 9 characters read, so 10
   // are needed with the one the reader adds.
   const wchar_t kVersion[] = L"6.2.5.12";
@@ -120,10 +123,7 @@ TEST_F(RegistryOpsTest, ReadStringTwoCallProtocol) {
 
 TEST_F(RegistryOpsTest, DwordsAndValueDeletion) {
   const std::wstring path = Path(L"dword");
-  RegValueRef ref;
-  ref.root = HKEY_CURRENT_USER;
-  ref.subKey = path.c_str();
-  ref.valueName = L"Count";
+  RegValueRef ref = Ref(HKEY_CURRENT_USER, path, L"Count");
   const DWORD sixteen = 16;
   ASSERT_EQ(kOk, WriteRegValue(ref, REG_DWORD, reinterpret_cast<const BYTE*>(&sixteen), 4));
   DWORD read = 0;
@@ -146,16 +146,11 @@ TEST_F(RegistryOpsTest, TreeDeletionTakesEveryLevel) {
   const std::wstring top = Path(L"tree");
   for (const wchar_t* tail : {L"tree\\one\\a\\x", L"tree\\one\\b", L"tree\\two\\c\\d\\e", L"tree"}) {
     const std::wstring path = Path(tail);
-    RegValueRef ref;
-    ref.root = HKEY_CURRENT_USER;
-    ref.subKey = path.c_str();
-    ref.valueName = L"v";
+    RegValueRef ref = Ref(HKEY_CURRENT_USER, path, L"v");
     ASSERT_EQ(kOk, WriteString(ref, tail));
   }
   const std::wstring sibling = Path(L"treehouse");
-  RegValueRef keep;
-  keep.root = HKEY_CURRENT_USER;
-  keep.subKey = sibling.c_str();
+  RegValueRef keep = Ref(HKEY_CURRENT_USER, sibling);
   ASSERT_EQ(kOk, WriteString(keep, L"stays"));
 
   EXPECT_EQ(kOk, DeleteRegKeyTree(HKEY_CURRENT_USER, top.c_str(), false));
@@ -176,10 +171,7 @@ TEST_F(RegistryOpsTest, LongPathsAreNotCutIntoAnotherKeysName) {
   ASSERT_GT(sibling.size(), parent.size() + 1) << "the cut falls inside the last name";
 
   for (const std::wstring& key : {target + L"\\child", sibling + L"\\child"}) {
-    RegValueRef ref;
-    ref.root = HKEY_CURRENT_USER;
-    ref.subKey = key.c_str();
-    ref.valueName = L"v";
+    RegValueRef ref = Ref(HKEY_CURRENT_USER, key, L"v");
     ASSERT_EQ(kOk, WriteString(ref, L"x"));
   }
   EXPECT_EQ(kOk, DeleteRegKeyTree(HKEY_CURRENT_USER, target.c_str(), false));
@@ -195,11 +187,7 @@ TEST_F(RegistryOpsTest, ViewsAreSeparateOnlyOn64BitWindows) {
   const std::wstring path = Path(L"view");
   for (bool use64 : {false, true}) {
     SCOPED_TRACE(use64 ? "64-bit view" : "32-bit view");
-    RegValueRef ref;
-    ref.root = HKEY_LOCAL_MACHINE;
-    ref.subKey = path.c_str();
-    ref.valueName = use64 ? L"in64" : L"in32";
-    ref.use64 = use64;
+    RegValueRef ref = Ref(HKEY_LOCAL_MACHINE, path, use64 ? L"in64" : L"in32", use64);
     ASSERT_EQ(kOk, WriteString(ref, L"x"));
   }
   DWORD type;
