@@ -8,6 +8,12 @@ wine_env() {
     *) echo "unknown prefix '$2' (win64 or win32)" >&2; return 2 ;;
   esac
   export WINEDEBUG=${WINEDEBUG:--all}
+  # Wine reads host file names in the caller's locale: a shell without one
+  # (a fresh machine's root shell has no LANG) turns "Café" into "CafC)".
+  # The bench never inherits the caller's locale; a test that needs another
+  # system language names it in SETUP_TEST_LANG.
+  unset LANGUAGE $(env | sed -n 's/^\(LC_[A-Z_]*\)=.*/\1/p')
+  export LANG=${SETUP_TEST_LANG:-C.UTF-8}
   # No Mono/Gecko installers, and no desktop entries written on the host.
   export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 }
