@@ -21,7 +21,11 @@ if(SETUP_WINDOWS)
       BUILD_COMMAND ${CMAKE_COMMAND} --build ${host_dir} --target setup-pack
       INSTALL_COMMAND ""
       BUILD_ALWAYS ON
-      BUILD_BYPRODUCTS ${host_dir}/tools/setup-pack/setup-pack)
+      BUILD_BYPRODUCTS ${host_dir}/tools/setup-pack/setup-pack
+      # Its configure and build talk only when they fail.
+      LOG_CONFIGURE ON
+      LOG_BUILD ON
+      LOG_OUTPUT_ON_FAILURE ON)
     set(SETUP_PACK_HOST_TOOL ${host_dir}/tools/setup-pack/setup-pack)
     set(SETUP_PACK_HOST_DEPENDS setup_pack_host ${SETUP_PACK_HOST_TOOL})
   else()

@@ -62,7 +62,8 @@ private_opts() {
           -o Dir::Etc::SourceParts=/dev/null \
           -o Dir::State::Lists="$STATE/lists" \
           -o Dir::Cache::pkgcache= -o Dir::Cache::srcpkgcache= \
-          -o APT::Get::List-Cleanup=0)
+          -o APT::Get::List-Cleanup=0 \
+          -o APT::Sandbox::User=root)  # the files are root's: no "unsandboxed" warning
 }
 private_apt() { private_opts; apt-get "${APT_PRIVATE_OPTS[@]}" "$@"; }
 private_apt_cache() { private_opts; apt-cache "${APT_PRIVATE_OPTS[@]}" "$@"; }
