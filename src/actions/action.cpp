@@ -43,7 +43,7 @@ ResultCode CAction::ReadRequiredText(const char* name, CDualString* out) const {
 }
 
 void CAction::ReadOptionalText(const char* name, CDualString* out) const {
-  node_->GetAttribute(name, out);
+  (void)node_->GetAttribute(name, out);  // a missing attribute leaves the default
 }
 
 bool CAction::ReadBool(const char* name, bool defaultValue) const {

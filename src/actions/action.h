@@ -23,17 +23,17 @@ class CAction : public CRefObject {
 
   // kErrInvalidArg without an element. With `force` other than 1 an action
   // whose attributes were read successfully before answers 0 at once.
-  virtual ResultCode ReadAttributes(int32_t force);
+  [[nodiscard]] virtual ResultCode ReadAttributes(int32_t force);
 
   // `descriptions` is the script's "ActionDescString" section. The text is
   // the kind's template with its placeholders replaced and its additions
   // appended; kErrNoTemplate (text untouched) when the section has none.
-  virtual ResultCode Describe(CScriptNode* descriptions, CSetupContext* context,
+  [[nodiscard]] virtual ResultCode Describe(CScriptNode* descriptions, CSetupContext* context,
                               CDualString* text);
 
   // Does the kind's work. The context belongs to the interface; no kind
   // reads it.
-  virtual ResultCode Execute(CSetupContext* context);
+  [[nodiscard]] virtual ResultCode Execute(CSetupContext* context);
 
   // The element name this kind is created for ("File", ...).
   virtual const char* KindName() const = 0;
@@ -44,18 +44,18 @@ class CAction : public CRefObject {
  protected:
   // Reads the kind's attributes in its fixed order; stops at the first
   // failure.
-  virtual ResultCode ReadKindAttributes() = 0;
+  [[nodiscard]] virtual ResultCode ReadKindAttributes() = 0;
   // Replaces the kind's placeholders in the template and appends its
   // additions.
   virtual void CompleteDescription(CDualString* text) const = 0;
   // The kind's work, once the attributes are read.
-  virtual ResultCode ExecuteKind() = 0;
+  [[nodiscard]] virtual ResultCode ExecuteKind() = 0;
 
   // The attribute conventions. A required text: kErrNoAttribute when
   // missing, kErrInvalidArg when empty. An optional text leaves `out` as it
   // was when missing. Booleans are "true" in any letter case; integers are
   // signed decimal; both take the default when missing.
-  ResultCode ReadRequiredText(const char* name, CDualString* out) const;
+  [[nodiscard]] ResultCode ReadRequiredText(const char* name, CDualString* out) const;
   void ReadOptionalText(const char* name, CDualString* out) const;
   bool ReadBool(const char* name, bool defaultValue) const;
   int32_t ReadInt(const char* name, int32_t defaultValue) const;

@@ -15,7 +15,7 @@ CActionFactory::~CActionFactory() {
 int CActionFactory::RegisterKind(const char* elementName, ActionCreator creator) {
   if (kindCount_ >= kMaxKinds || !elementName || !*elementName || !creator) return 0;
   Kind& kind = kinds_[kindCount_];
-  BoundedCopy(kind.name, sizeof kind.name, elementName);
+  (void)BoundedCopy(kind.name, sizeof kind.name, elementName);  // names are cut to 64 bytes
   kind.creator = creator;
   ++kindCount_;
   return 1;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 #include "base/ref_object.h"
 
@@ -14,6 +15,12 @@ class CScriptNode;
 // Allocates and constructs an action for the element, or answers null when
 // memory runs out.
 using ActionCreator = CAction* (*)(CScriptNode* node);
+
+// The creator of every kind: a kind is constructed from its element.
+template <typename Kind>
+CAction* CreateActionOf(CScriptNode* node) {
+  return new (std::nothrow) Kind(node);
+}
 
 class CActionFactory : public CRefObject {
  public:

@@ -30,3 +30,15 @@ bool MultiByteToWide(uint32_t codePage, const char* text, size_t length, std::ws
 // as the system converter does; only an unknown code page (or no memory)
 // fails, emptying `out`.
 bool WideToMultiByte(uint32_t codePage, const wchar_t* text, size_t length, std::string* out);
+
+// UTF-8 forms for tools, tests and host file names: empty when the text has
+// no such form.
+inline std::string ToUtf8(const std::wstring& wide) {
+  std::string utf8;
+  return WideToMultiByte(kCodePageUtf8, wide.data(), wide.size(), &utf8) ? utf8 : std::string();
+}
+
+inline std::wstring FromUtf8(const std::string& utf8) {
+  std::wstring wide;
+  return MultiByteToWide(kCodePageUtf8, utf8.data(), utf8.size(), &wide) ? wide : std::wstring();
+}

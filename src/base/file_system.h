@@ -11,4 +11,4 @@
 // than 4 characters; otherwise the system error of the creation that failed
 // (directories created before it stay). Both "\" and "/" separate components;
 // off Windows the path becomes a host path.
-ResultCode CreateDirectoryChain(const wchar_t* path);
+[[nodiscard]] ResultCode CreateDirectoryChain(const wchar_t* path);

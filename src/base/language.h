@@ -29,5 +29,3 @@ const char* LanguageCodeText(LanguageCode code);
 // Parses "zh_cn", "en_us" or "zh_tw" (any case); false for anything else.
 bool LanguageCodeFromText(const char* text, LanguageCode* out);
 
-// The system default language (Windows only). kErrInvalidArg without output.
-ResultCode GetSystemLanguageCode(LanguageCode* out);

@@ -14,5 +14,3 @@ uint32_t OsVersionCodeFromNtVersion(uint32_t major, uint32_t minor);
 uint32_t OsVersionCodeFromVersionInfo(uint32_t platformId, uint32_t major, uint32_t minor,
                                       bool workstation);
 
-// The code for the running system (Windows only).
-uint32_t GetOsVersionCode();

@@ -16,6 +16,7 @@ const char* ResultCodeName(ResultCode code) {
     case kErrNoTemplate: return "no description template";
     case kErrGeneral: return "general failure";
     case kErrReadShort: return "file ended early";
+    case kErrConversionFailed: return "no form in that code page";
     default: return nullptr;
   }
 }

@@ -36,10 +36,16 @@ constexpr ResultCode kErrNoTemplate = 0xE0609001;
 constexpr ResultCode kErrGeneral = 0xE0FFFFFF;
 // A file ended before its full length was read.
 constexpr ResultCode kErrReadShort = 0xFFFFFFFE;
+// A text has no form in the code page asked for.
+constexpr ResultCode kErrConversionFailed = 0xFFFFFFFF;
 
-// Windows error codes that portable code compares against.
-constexpr ResultCode kWinErrFileNotFound = 2;
-constexpr ResultCode kWinErrPathNotFound = 3;
+// Windows error codes that portable code answers or compares against.
+constexpr ResultCode kWinErrFileNotFound = 2;      // ERROR_FILE_NOT_FOUND
+constexpr ResultCode kWinErrPathNotFound = 3;      // ERROR_PATH_NOT_FOUND
+constexpr ResultCode kWinErrAccessDenied = 5;      // ERROR_ACCESS_DENIED
+constexpr ResultCode kWinErrDiskFull = 112;        // ERROR_DISK_FULL
+constexpr ResultCode kWinErrNameTooLong = 206;     // ERROR_FILENAME_EXCED_RANGE
+constexpr ResultCode kWinErrAlreadyExists = 183;   // ERROR_ALREADY_EXISTS
 
 // True for the system's own failure codes (as opposed to Windows errors).
 constexpr bool IsSetupErrorCode(ResultCode code) {

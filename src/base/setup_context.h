@@ -5,6 +5,7 @@
 
 #include "base/dual_string.h"
 #include "base/ref_object.h"
+#include "base/version_numbers.h"
 
 enum SetupMode : int32_t {
   ModeUnset = -1,
@@ -13,14 +14,6 @@ enum SetupMode : int32_t {
   ModeUpgrade = 2,               // "/UPGRADE"
   ModeUninstallLauncher = 3,     // started as "...uninstall.exe": relaunches a copy
   ModeUninstall = 4,             // "/UNINSTALL" or "/UNINSTALL_COPY"
-};
-
-// Four version parts, each 0..65535 when they come from a version text.
-struct VersionParts {
-  uint32_t major = 0;
-  uint32_t minor = 0;
-  uint32_t build = 0;
-  uint32_t revision = 0;
 };
 
 class CSetupContext : public CRefObject {

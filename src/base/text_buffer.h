@@ -16,18 +16,18 @@ constexpr size_t kPathChars = 260;
 constexpr size_t kCommandLineChars = 519;
 constexpr size_t kCommandLineBytes = 2048;
 
-ResultCode BoundedCopy(wchar_t* buffer, size_t capacity, const wchar_t* text);
-ResultCode BoundedCopy(char* buffer, size_t capacity, const char* text);
-ResultCode BoundedAppend(wchar_t* buffer, size_t capacity, const wchar_t* text);
-ResultCode BoundedAppend(char* buffer, size_t capacity, const char* text);
+[[nodiscard]] ResultCode BoundedCopy(wchar_t* buffer, size_t capacity, const wchar_t* text);
+[[nodiscard]] ResultCode BoundedCopy(char* buffer, size_t capacity, const char* text);
+[[nodiscard]] ResultCode BoundedAppend(wchar_t* buffer, size_t capacity, const wchar_t* text);
+[[nodiscard]] ResultCode BoundedAppend(char* buffer, size_t capacity, const char* text);
 
 // printf-style. Wide formats take "%ls" for wide text arguments (the same on
 // every C runtime); "%s" there means narrow text on some and wide on others.
-ResultCode BoundedFormat(wchar_t* buffer, size_t capacity, const wchar_t* format, ...);
-ResultCode BoundedFormat(char* buffer, size_t capacity, const char* format, ...)
+[[nodiscard]] ResultCode BoundedFormat(wchar_t* buffer, size_t capacity, const wchar_t* format, ...);
+[[nodiscard]] ResultCode BoundedFormat(char* buffer, size_t capacity, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
-ResultCode BoundedFormatV(wchar_t* buffer, size_t capacity, const wchar_t* format, va_list args);
-ResultCode BoundedFormatV(char* buffer, size_t capacity, const char* format, va_list args);
+[[nodiscard]] ResultCode BoundedFormatV(wchar_t* buffer, size_t capacity, const wchar_t* format, va_list args);
+[[nodiscard]] ResultCode BoundedFormatV(char* buffer, size_t capacity, const char* format, va_list args);
 
 // A fixed array of N characters with the bounded operations.
 template <typename Char, size_t N>
@@ -38,10 +38,10 @@ class FixedText {
   FixedText() { text_[0] = 0; }
   explicit FixedText(const Char* text) { Copy(text); }
 
-  ResultCode Copy(const Char* text) { return BoundedCopy(text_, N, text); }
-  ResultCode Append(const Char* text) { return BoundedAppend(text_, N, text); }
+  [[nodiscard]] ResultCode Copy(const Char* text) { return BoundedCopy(text_, N, text); }
+  [[nodiscard]] ResultCode Append(const Char* text) { return BoundedAppend(text_, N, text); }
   template <typename... Args>
-  ResultCode Format(const Char* format, Args... args) {
+  [[nodiscard]] ResultCode Format(const Char* format, Args... args) {
     return BoundedFormat(text_, N, format, args...);
   }
 

@@ -1,6 +1,6 @@
 #include "engine/installed_record.h"
 
-#include "engine/version_numbers.h"
+#include "base/version_numbers.h"
 
 int MapInstalledVersion(ResultCode readResult, const VersionParts& installed,
                         const VersionParts& packed, VersionCheck* out) {

@@ -24,4 +24,4 @@ int MapInstalledVersion(ResultCode readResult, const VersionParts& installed,
 // "SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall" key, in the 32-bit view. A text that is not a valid
 // version counts as 0.0.0.0. kErrInvalidArg for no product code or output;
 // otherwise the registry read's error unchanged (2 when absent).
-ResultCode ReadInstalledVersion(const wchar_t* productCode, VersionParts* out);
+[[nodiscard]] ResultCode ReadInstalledVersion(const wchar_t* productCode, VersionParts* out);

@@ -24,17 +24,17 @@ class CMacroExpander {
       : macros_(macros), failure_(failure) {}
 
   // `text` is read up to `length` bytes or its first zero byte.
-  ResultCode Run(const char* text, size_t length, size_t capacity);
+  [[nodiscard]] ResultCode Run(const char* text, size_t length, size_t capacity);
 
   // The expanded, zero-terminated text after a successful Run.
   const char* Text() const { return source_.get(); }
   size_t Length() const { return sourceLength_; }
 
  private:
-  ResultCode Pass(bool* foundReference);
-  ResultCode CopyReference(const char* start, const char* end, const char** next);
-  ResultCode Append(const char* text, size_t length, size_t spare);
-  ResultCode Fail(ResultCode code, ScriptProblem problem, const char* subject, size_t length);
+  [[nodiscard]] ResultCode Pass(bool* foundReference);
+  [[nodiscard]] ResultCode CopyReference(const char* start, const char* end, const char** next);
+  [[nodiscard]] ResultCode Append(const char* text, size_t length, size_t spare);
+  [[nodiscard]] ResultCode Fail(ResultCode code, ScriptProblem problem, const char* subject, size_t length);
 
   const CScriptDictionary& macros_;
   ScriptFailure* failure_;

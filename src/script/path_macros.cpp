@@ -1,12 +1,7 @@
 #include "script/path_macros.h"
 
-#include <cstdio>
-
-#include "script/setup_script.h"
-
 namespace {
 
-constexpr ResultCode kConversionFailed = 0xFFFFFFFF;
 constexpr size_t kMaxPathBytes = 260;
 
 struct StandardFolder {
@@ -31,15 +26,13 @@ constexpr StandardFolder kStandardFolders[] = {
     {FolderDesktop, L"C:\\Users\\User\\Desktop", L"C:\\Users\\User\\Desktop"},
 };
 
-// One macro, set in both dictionaries.
+// The sink with the folder lookups that every macro needs.
 struct MacroSetter {
-  CSetupScript* script;
-  bool Set(const char* name, const CDualString& value) {
-    return script->SetMacro(name, value) == kOk;
-  }
+  CMacroSink* sink;
+  bool Set(const char* name, const CDualString& value) { return sink->DefineMacro(name, value); }
   bool SetFolder(CFolderSource* folders, const char* name, ShellFolder folder) {
     CDualString value;
-    return GetFolderValue(folders, folder, script->CodePage(), &value) == kOk && Set(name, value);
+    return GetFolderValue(folders, folder, sink->CodePage(), &value) == kOk && Set(name, value);
   }
 };
 
@@ -100,7 +93,7 @@ ResultCode GetFolderValue(CFolderSource* folders, ShellFolder folder, uint32_t c
   out->Assign(path.c_str());
   if (out->SetNarrowCodePage(codePage) != 1) {
     out->Clear();
-    return kConversionFailed;
+    return kErrConversionFailed;
   }
   return kOk;
 }
@@ -115,15 +108,10 @@ bool ParentDirectory(CDualString* path) {
   return path->Assign(text.c_str());
 }
 
-bool CSetupScript::DefinePathMacros(const char* root) {
-  std::unique_ptr<CFolderSource> folders = CreateSystemFolderSource();
-  return folders && DefinePathMacros(root, folders.get());
-}
-
-bool CSetupScript::DefinePathMacros(const char* root, CFolderSource* folders) {
-  if (!root || !*root || !folders) return false;
-  MacroSetter macros{this};
-  const uint32_t codePage = CodePage();
+bool DefineFolderMacros(CFolderSource* folders, CMacroSink* sink) {
+  if (!folders || !sink) return false;
+  MacroSetter macros{sink};
+  const uint32_t codePage = sink->CodePage();
   bool defined;
   if (folders->Is64BitWindows()) {
     folders->SetRedirection(true);
@@ -132,22 +120,17 @@ bool CSetupScript::DefinePathMacros(const char* root, CFolderSource* folders) {
   } else {
     defined = DefineNativeFolders(folders, &macros, codePage);
   }
-  if (!defined || !macros.SetFolder(folders, "win", FolderWindows) ||
-      !macros.SetFolder(folders, "userappdata", FolderAppData) ||
-      !macros.SetFolder(folders, "commonappdata", FolderCommonAppData) ||
-      !DefineUserCommon(folders, &macros, codePage) ||
-      !macros.SetFolder(folders, "userprograms", FolderPrograms) ||
-      !macros.SetFolder(folders, "commonprograms", FolderCommonPrograms)) {
-    return false;
-  }
-  char language[16];
-  std::snprintf(language, sizeof language, "%d", static_cast<int>(Language()));
-  macros.Set("srcroot", CDualString(root, kCodePageAnsi));
-  if (!macros.SetFolder(folders, "userdesktop", FolderDesktop) ||
-      !macros.SetFolder(folders, "commondesktop", FolderCommonDesktop)) {
-    return false;
-  }
-  macros.Set("srcexe", CDualString(folders->ProgramFile()));
-  macros.Set("language", CDualString(language, kCodePageUtf8));
-  return true;
+  return defined && macros.SetFolder(folders, "win", FolderWindows) &&
+         macros.SetFolder(folders, "userappdata", FolderAppData) &&
+         macros.SetFolder(folders, "commonappdata", FolderCommonAppData) &&
+         DefineUserCommon(folders, &macros, codePage) &&
+         macros.SetFolder(folders, "userprograms", FolderPrograms) &&
+         macros.SetFolder(folders, "commonprograms", FolderCommonPrograms);
+}
+
+bool DefineDesktopMacros(CFolderSource* folders, CMacroSink* sink) {
+  if (!folders || !sink) return false;
+  MacroSetter macros{sink};
+  return macros.SetFolder(folders, "userdesktop", FolderDesktop) &&
+         macros.SetFolder(folders, "commondesktop", FolderCommonDesktop);
 }

@@ -1,10 +1,10 @@
 // The built-in macros that describe the machine: program and system folders,
 // shell folders, the extraction root, the program file and the language.
 //
-// CSetupScript::DefinePathMacros asks a CFolderSource for the folders: the
-// shell on Windows, a table of a standard English Windows elsewhere (and in
-// the packaging tool, which shows a script as a user's machine would expand
-// it).
+// DefineFolderMacros asks a CFolderSource for the folders: the shell on
+// Windows, a table of a standard English Windows elsewhere (and in the
+// packaging tool, which shows a script as a user's machine would expand it),
+// and hands each macro to a CMacroSink (the script model).
 #pragma once
 
 #include <memory>
@@ -36,7 +36,7 @@ class CFolderSource {
   // around the program and system folder queries.
   virtual void SetRedirection(bool disable) = 0;
   // 0 and the folder's path, or the query's failure code.
-  virtual ResultCode GetFolder(ShellFolder folder, std::wstring* path) = 0;
+  [[nodiscard]] virtual ResultCode GetFolder(ShellFolder folder, std::wstring* path) = 0;
   // The full path of the running program.
   virtual std::wstring ProgramFile() = 0;
 };
@@ -48,7 +48,7 @@ class CStandardFolders : public CFolderSource {
   explicit CStandardFolders(bool win64) : win64_(win64) {}
   bool Is64BitWindows() override { return win64_; }
   void SetRedirection(bool) override {}
-  ResultCode GetFolder(ShellFolder folder, std::wstring* path) override;
+  [[nodiscard]] ResultCode GetFolder(ShellFolder folder, std::wstring* path) override;
   std::wstring ProgramFile() override;
 
  private:
@@ -59,10 +59,28 @@ class CStandardFolders : public CFolderSource {
 // Windows on other hosts.
 std::unique_ptr<CFolderSource> CreateSystemFolderSource();
 
+// Where the folder macros go.
+class CMacroSink {
+ public:
+  virtual ~CMacroSink() = default;
+  // The code page the values must have a form in.
+  virtual uint32_t CodePage() const = 0;
+  // False when the macro could not be set.
+  virtual bool DefineMacro(const char* name, const CDualString& value) = 0;
+};
+
+// Defines "pf", "pf32", "pf64", "sys", "sys32", "sys64", "win",
+// "userappdata", "commonappdata", "usercommon", "userprograms" and
+// "commonprograms". False at the first folder that cannot be found or
+// converted, or that the sink refuses.
+bool DefineFolderMacros(CFolderSource* folders, CMacroSink* sink);
+// The same for "userdesktop" and "commondesktop".
+bool DefineDesktopMacros(CFolderSource* folders, CMacroSink* sink);
+
 // The folder's path with its form in `codePage` prepared: 0; the source's
-// failure code; or 0xFFFFFFFF (out emptied) when that form cannot be made,
+// failure code; or kErrConversionFailed (out emptied) when that form cannot be made,
 // for example for an empty path.
-ResultCode GetFolderValue(CFolderSource* folders, ShellFolder folder, uint32_t codePage,
+[[nodiscard]] ResultCode GetFolderValue(CFolderSource* folders, ShellFolder folder, uint32_t codePage,
                           CDualString* out);
 
 // Cuts a path after the backslash before its last component ("C:\a\b\" and

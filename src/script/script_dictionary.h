@@ -20,14 +20,14 @@ class CScriptDictionary {
   CScriptDictionary& operator=(const CScriptDictionary&) = delete;
 
   // A new, empty dictionary whose document declares `encoding`.
-  ResultCode Create(XmlEncoding encoding);
+  [[nodiscard]] ResultCode Create(XmlEncoding encoding);
   void Release();
   bool IsCreated() const { return document_ != nullptr; }
 
   // Replaces the text of the entry with this key, or appends a new entry.
   // An entry without text gets one when first set with one; setting no text
   // (null) leaves an existing entry unchanged.
-  ResultCode Set(const char* key, const char* text);
+  [[nodiscard]] ResultCode Set(const char* key, const char* text);
 
   // True when the key has an entry; `text` is its value ("" when it has no
   // text).

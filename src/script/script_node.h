@@ -28,7 +28,7 @@ class CScriptNode : public CRefObject {
   ~CScriptNode() override;
 
   // kErrNoAttribute (out unchanged) when the element lacks the attribute.
-  ResultCode GetAttribute(const char* name, CDualString* out) const;
+  [[nodiscard]] ResultCode GetAttribute(const char* name, CDualString* out) const;
   // A signed decimal number ("%d", leading blanks skipped); the default when
   // the attribute is missing or does not start with a number.
   int32_t GetAttributeInt(const char* name, int32_t defaultValue) const;

@@ -5,8 +5,9 @@
 #include <new>
 #include <vector>
 
-#include "base/scoped_resource.h"
+#include "base/scoped_file.h"
 #include "script/macro_expansion.h"
+#include "script/path_macros.h"
 #include "script/system_language.h"
 
 namespace {
@@ -14,13 +15,6 @@ namespace {
 constexpr char kRootElement[] = "Config";
 // FindElement lists the children of "Config" into an array of this size.
 constexpr uint32_t kMaxConfigChildren = 128;
-
-struct StdioFileTraits {
-  using Type = FILE*;
-  static Type Invalid() { return nullptr; }
-  static void Close(Type file) { std::fclose(file); }
-};
-using ScopedStdioFile = ScopedResource<StdioFileTraits>;
 
 ResultCode Fail(ScriptFailure* failure, ScriptProblem problem, ResultCode code) {
   if (failure) failure->problem = problem;
@@ -82,7 +76,7 @@ ResultCode CSetupScript::LoadText(const void* bytes, size_t length, ScriptFailur
 
 ResultCode CSetupScript::ReadFile(const char* path, ScriptFailure* failure) {
   if (!path) return Fail(failure, ScriptProblemCannotOpen, kErrOpenFailed);
-  ScopedStdioFile file(std::fopen(path, "rb"));
+  ScopedFile file(std::fopen(path, "rb"));
   if (!file) return Fail(failure, ScriptProblemCannotOpen, kErrOpenFailed);
   if (std::fseek(file.Get(), 0, SEEK_END) != 0) {
     return Fail(failure, ScriptProblemCannotRead, kErrReadShort);
@@ -240,4 +234,37 @@ ResultCode CSetupScript::SetMacro(const char* name, const CDualString& value) {
   CDualString converted(value);
   if (!converted.IsEmpty() && converted.SetNarrowCodePage(CodePage()) != 1) return kErrBadData;
   return SetMacro(name, converted.Narrow());
+}
+
+namespace {
+
+class ScriptMacroSink : public CMacroSink {
+ public:
+  explicit ScriptMacroSink(CSetupScript* script) : script_(script) {}
+  uint32_t CodePage() const override { return script_->CodePage(); }
+  bool DefineMacro(const char* name, const CDualString& value) override {
+    return script_->SetMacro(name, value) == kOk;
+  }
+
+ private:
+  CSetupScript* script_;
+};
+
+}  // namespace
+
+bool CSetupScript::DefinePathMacros(const char* root) {
+  std::unique_ptr<CFolderSource> folders = CreateSystemFolderSource();
+  return folders && DefinePathMacros(root, folders.get());
+}
+
+bool CSetupScript::DefinePathMacros(const char* root, CFolderSource* folders) {
+  if (!root || !*root || !folders) return false;
+  ScriptMacroSink sink(this);
+  char language[16];
+  std::snprintf(language, sizeof language, "%d", static_cast<int>(Language()));
+  return DefineFolderMacros(folders, &sink) &&
+         sink.DefineMacro("srcroot", CDualString(root, kCodePageAnsi)) &&
+         DefineDesktopMacros(folders, &sink) &&
+         sink.DefineMacro("srcexe", CDualString(folders->ProgramFile())) &&
+         sink.DefineMacro("language", CDualString(language, kCodePageUtf8));
 }

@@ -38,15 +38,15 @@ class CSetupScript : public CRefObject {
   // Reads the script file (`path` in the system's ANSI code page) and
   // collects the script's values for the macros. Replaces everything loaded
   // before. `failure` (optional) says what went wrong.
-  ResultCode Load(const char* path, ScriptFailure* failure = nullptr);
+  [[nodiscard]] ResultCode Load(const char* path, ScriptFailure* failure = nullptr);
   // The same for a script already in memory.
-  ResultCode LoadText(const void* bytes, size_t length, ScriptFailure* failure = nullptr);
+  [[nodiscard]] ResultCode LoadText(const void* bytes, size_t length, ScriptFailure* failure = nullptr);
 
   // Substitutes every "$(name)" and parses the result; see macro_expansion.h.
-  ResultCode Expand(ScriptFailure* failure = nullptr);
+  [[nodiscard]] ResultCode Expand(ScriptFailure* failure = nullptr);
 
   // kErrNotFound (out unchanged) when there is no value of that key.
-  ResultCode GetString(const char* key, CDualString* out) const;
+  [[nodiscard]] ResultCode GetString(const char* key, CDualString* out) const;
 
   // A new node tree for the first child of "Config" with this element name
   // and this "name" attribute (either may be null: any). Null when nothing
@@ -58,10 +58,10 @@ class CSetupScript : public CRefObject {
 
   // Sets a built-in macro in the macro and the value dictionary: `text` is in
   // the script's code page. kErrInvalidArg before a script is loaded.
-  ResultCode SetMacro(const char* name, const char* text);
+  [[nodiscard]] ResultCode SetMacro(const char* name, const char* text);
   // The same with a value converted to the script's code page; kErrBadData
   // when it cannot be.
-  ResultCode SetMacro(const char* name, const CDualString& value);
+  [[nodiscard]] ResultCode SetMacro(const char* name, const CDualString& value);
 
   XmlEncoding Encoding() const { return encoding_; }
   LanguageCode Language() const { return language_; }
@@ -72,12 +72,12 @@ class CSetupScript : public CRefObject {
   XmlNode ExpandedDocument() const { return expandedDoc_; }
 
  private:
-  ResultCode ReadFile(const char* path, ScriptFailure* failure);
-  ResultCode ParseSource(ScriptFailure* failure);
-  ResultCode ParseExpanded(const char* text, size_t length, ScriptFailure* failure);
-  ResultCode CollectValues(XmlNode document, CScriptDictionary* dictionary,
+  [[nodiscard]] ResultCode ReadFile(const char* path, ScriptFailure* failure);
+  [[nodiscard]] ResultCode ParseSource(ScriptFailure* failure);
+  [[nodiscard]] ResultCode ParseExpanded(const char* text, size_t length, ScriptFailure* failure);
+  [[nodiscard]] ResultCode CollectValues(XmlNode document, CScriptDictionary* dictionary,
                            ScriptFailure* failure) const;
-  ResultCode CollectSection(XmlNode section, bool localized, CScriptDictionary* dictionary) const;
+  [[nodiscard]] ResultCode CollectSection(XmlNode section, bool localized, CScriptDictionary* dictionary) const;
   void ReleaseDocument(XmlNode* document);
 
   bool fixedLanguage_ = false;

@@ -130,7 +130,7 @@ void ReportParseError(const TiXmlDocument& document, XmlParseError* error) {
   if (!error) return;
   error->row = document.ErrorRow() > 0 ? document.ErrorRow() : 0;
   error->column = document.ErrorCol() > 0 ? document.ErrorCol() : 0;
-  BoundedCopy(error->description, sizeof error->description,
+  (void)BoundedCopy(error->description, sizeof error->description,
               document.ErrorDesc() ? document.ErrorDesc() : "");
 }
 
@@ -138,7 +138,8 @@ ResultCode ParseTerminated(const char* text, XmlNode* document, XmlParseError* e
   if (NestsTooDeep(text)) {
     if (error) {
       *error = XmlParseError();
-      BoundedCopy(error->description, sizeof error->description, "Elements nested too deeply.");
+      (void)BoundedCopy(error->description, sizeof error->description,
+                        "Elements nested too deeply.");
     }
     return kErrBadXml;
   }

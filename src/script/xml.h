@@ -45,12 +45,12 @@ struct XmlParseError {
 // into a new document, with the parser's own encoding detection and its
 // default white-space condensing. kErrBadXml when the text is not well-formed
 // or holds no node; `error` (optional) then says where.
-ResultCode XmlParseBuffer(const char* text, size_t length, XmlNode* document,
+[[nodiscard]] ResultCode XmlParseBuffer(const char* text, size_t length, XmlNode* document,
                           XmlParseError* error = nullptr);
 
 // The encoding of the declaration that must be the document's first node.
 // kErrBadData when the first node is not an XML declaration.
-ResultCode XmlGetEncoding(XmlNode document, XmlEncoding* encoding);
+[[nodiscard]] ResultCode XmlGetEncoding(XmlNode document, XmlEncoding* encoding);
 
 // Destroys a document and all its nodes. kErrInvalidArg for an element.
 ResultCode XmlRelease(XmlNode document);
@@ -60,12 +60,12 @@ ResultCode XmlRelease(XmlNode document);
 // too small the result is kErrBufferTooSmall and nothing is written,
 // otherwise the child elements are stored in document order and `count` is
 // set to their number. Text, comments and declarations are not counted.
-ResultCode XmlListChildElements(XmlNode node, XmlNode* children, uint32_t* count);
+[[nodiscard]] ResultCode XmlListChildElements(XmlNode node, XmlNode* children, uint32_t* count);
 // Both calls in one: all child elements, in document order.
-ResultCode XmlListChildElements(XmlNode node, std::vector<XmlNode>* children);
+[[nodiscard]] ResultCode XmlListChildElements(XmlNode node, std::vector<XmlNode>* children);
 
 // The first child element named exactly `name`, or null (still success).
-ResultCode XmlFindChildElement(XmlNode node, const char* name, XmlNode* child);
+[[nodiscard]] ResultCode XmlFindChildElement(XmlNode node, const char* name, XmlNode* child);
 
 ResultCode XmlGetName(XmlNode element, const char** name);
 
@@ -74,22 +74,22 @@ ResultCode XmlGetName(XmlNode element, const char** name);
 ResultCode XmlGetText(XmlNode element, const char** text);
 
 // kErrNoAttribute (and `value` null) when the element has no such attribute.
-ResultCode XmlGetAttribute(XmlNode element, const char* name, const char** value);
+[[nodiscard]] ResultCode XmlGetAttribute(XmlNode element, const char* name, const char** value);
 
 // The attribute at `index` in document order; kErrNotFound past the last one.
-ResultCode XmlGetAttributeAt(XmlNode element, uint32_t index, const char** name,
+[[nodiscard]] ResultCode XmlGetAttributeAt(XmlNode element, uint32_t index, const char** name,
                              const char** value);
 
 // A document holding only a declaration: version "1.0", the encoding's name
 // ("utf-8", "gbk", "GB18030", "gb2312"; none for XmlEncodingOther) and an
 // empty standalone value.
-ResultCode XmlNewDocument(XmlEncoding encoding, XmlNode* document);
+[[nodiscard]] ResultCode XmlNewDocument(XmlEncoding encoding, XmlNode* document);
 
 // Appends a new element (with a text child when `text` is given) as the last
 // child of `parent`, which may be a document. `element` may be null.
-ResultCode XmlAddChildElement(XmlNode parent, const char* name, const char* text,
+[[nodiscard]] ResultCode XmlAddChildElement(XmlNode parent, const char* name, const char* text,
                               XmlNode* element);
 
 // Replaces the value of the element's first child, or appends a text child
 // when it has none. `text` is required.
-ResultCode XmlSetText(XmlNode element, const char* text);
+[[nodiscard]] ResultCode XmlSetText(XmlNode element, const char* text);

@@ -17,4 +17,4 @@ void EscapeXmlTextInto(const char* text, size_t length, char* out);
 // apostrophe "&apos;", "<" "&lt;", ">" "&gt;", and "&" "&amp;" unless it
 // already begins one of those five references. `out` stays null when `text`
 // is null.
-ResultCode EscapeXmlText(const char* text, std::unique_ptr<char[]>* out);
+[[nodiscard]] ResultCode EscapeXmlText(const char* text, std::unique_ptr<char[]>* out);

@@ -23,7 +23,7 @@ const char kDescriptions[] =
 
 std::string Attr(const char* name, const std::wstring& value) {
   std::string escaped;
-  for (char c : Utf8(value)) {
+  for (char c : ToUtf8(value)) {
     if (c == '"') {
       escaped += "&quot;";
     } else if (c == '&') {

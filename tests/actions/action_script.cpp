@@ -38,10 +38,4 @@ ResultCode RunAsRunLoop(CActionFactory* factory, const std::string& element,
   return action->Execute(nullptr);
 }
 
-std::string Utf8(const std::wstring& text) {
-  std::string out;
-  WideToMultiByte(kCodePageUtf8, text.c_str(), text.size(), &out);
-  return out;
-}
-
 }  // namespace action_test

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "actions/action_factory.h"
+#include "base/codepage.h"  // ToUtf8, for paths written into scripts
 #include "base/result_codes.h"
 #include "script/setup_script.h"
 
@@ -35,8 +36,5 @@ class ActionScript {
 // to `description` when given.
 ResultCode RunAsRunLoop(CActionFactory* factory, const std::string& element,
                         const std::string& descriptions, std::wstring* description = nullptr);
-
-// Wide text as UTF-8, for paths written into scripts.
-std::string Utf8(const std::wstring& text);
 
 }  // namespace action_test

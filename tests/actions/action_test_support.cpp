@@ -37,14 +37,10 @@ std::wstring HelperPath(const wchar_t* fileName) {
   return DirectoryOf(self) + L"\\helpers\\" + fileName;
 }
 
-TempDir::TempDir() {
-  wchar_t temp[MAX_PATH] = {};
-  ::GetTempPathW(MAX_PATH, temp);
-  path_ = std::wstring(temp) + UniqueName(L"SetupActionTests");
-  ::CreateDirectoryW(path_.c_str(), nullptr);
-}
+TempDir::TempDir()
+    : test_env::ScratchDir("SetupActionTests"), path_(ScratchDir::Path().wstring()) {}
 
-TempDir::~TempDir() { DeleteDirectoryTree(path_.c_str()); }
+TempDir::~TempDir() { (void)DeleteDirectoryTree(path_.c_str()); }
 
 bool FileExists(const std::wstring& path) {
   const DWORD attributes = ::GetFileAttributesW(path.c_str());

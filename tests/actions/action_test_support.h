@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/win/scoped_handle.h"
+#include "scratch_dir.h"
 
 namespace action_test {
 
@@ -18,13 +19,12 @@ std::wstring UniqueName(const wchar_t* prefix);
 // The full path of a helper built beside the tests ("action_probe.exe", ...).
 std::wstring HelperPath(const wchar_t* fileName);
 
-// A fresh directory under the temporary directory, deleted with what is in it.
-class TempDir {
+// The scratch directory with its path as wide text, as Win32 calls take it.
+class TempDir : public test_env::ScratchDir {
  public:
   TempDir();
+  // Deletes as the file actions do, so that read-only files go too.
   ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
 
   const std::wstring& Path() const { return path_; }
   // Path() + "\" + relative.

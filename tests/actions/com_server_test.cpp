@@ -22,8 +22,6 @@ class ComServer : public ::testing::Test {
   TempDir temp_;
 };
 
-TEST_F(ComServer, IsWow64MatchesThePrefix) { EXPECT_EQ(test_env::InWin64Prefix(), IsWow64()); }
-
 TEST_F(ComServer, EmptyPathIsInvalid) {
   EXPECT_EQ(kErrInvalidArg, RegisterComServer(L"", false, true));
   EXPECT_EQ(kErrInvalidArg, RegisterComServer(nullptr, false, true));

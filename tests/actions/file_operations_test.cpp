@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "action_test_support.h"
-#include "engine/version_numbers.h"
+#include "base/version_numbers.h"
 
 namespace {
 

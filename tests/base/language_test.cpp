@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include "base/win/system_info.h"
+#endif
+
 namespace {
 
 TEST(Language, MapsLanguageIds) {

@@ -46,7 +46,7 @@ TEST(ScopedHandle, RegistryKeyAndFindHandle) {
 }
 
 TEST(ScopedHandle, HeapBlocksAndGdiObjects) {
-  ScopedHeapBlock<BYTE> block(64);
+  ScopedHeapBlock<BYTE> block = AllocateHeapBlock<BYTE>(64);
   ASSERT_TRUE(block);
   EXPECT_EQ(0, block.Get()[63]);
 
@@ -55,6 +55,59 @@ TEST(ScopedHandle, HeapBlocksAndGdiObjects) {
   HGDIOBJ raw = brush.Get();
   brush.Reset();
   EXPECT_EQ(0, ::GetObjectType(raw));
+}
+
+// A failed call, then its handles released on the way out: the caller must
+// still read the failure's code. Each case makes its resource, fails (sets
+// the caller's code) and lets the wrapper close on the way out; some closes
+// fail with a code of their own (a stale handle or key).
+constexpr DWORD kCallersError = ERROR_FILE_NOT_FOUND;
+
+TEST(ScopedHandle, ClosingKeepsTheCallersLastError) {
+  struct Case {
+    const char* kind;
+    void (*failAndLeave)();
+  };
+  const Case cases[] = {
+      {"kernel handle",
+       [] {
+         ScopedHandle event(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+         ::SetLastError(kCallersError);
+       }},
+      {"stale kernel handle",
+       [] {
+         HANDLE raw = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+         ::CloseHandle(raw);
+         ScopedHandle stale(raw);
+         ::SetLastError(kCallersError);
+       }},
+      {"registry key",
+       [] {
+         ScopedRegKey key;
+         ::RegOpenKeyExW(HKEY_CURRENT_USER, L"Software", 0, KEY_READ, key.Receive());
+         ::SetLastError(kCallersError);
+       }},
+      {"heap block",
+       [] {
+         ScopedHeapBlock<BYTE> block = AllocateHeapBlock<BYTE>(16);
+         ::SetLastError(kCallersError);
+       }},
+      {"library",
+       [] {
+         ScopedLibrary library(::LoadLibraryW(L"version.dll"));
+         ::SetLastError(kCallersError);
+       }},
+      {"GDI object",
+       [] {
+         ScopedBrush brush(::CreateSolidBrush(RGB(1, 2, 3)));
+         ::SetLastError(kCallersError);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    c.failAndLeave();
+    EXPECT_EQ(kCallersError, ::GetLastError());
+  }
 }
 
 // A minimal COM object that counts its references.

@@ -50,6 +50,8 @@ TEST(SystemInfo, Is64BitWindowsMatchesThePrefix) {
   EXPECT_EQ(test_env::InWin64Prefix(), DirectoryExists(WindowsDir() + L"\\SysWOW64"));
 }
 
+TEST(SystemInfo, IsWow64MatchesThePrefix) { EXPECT_EQ(test_env::InWin64Prefix(), IsWow64()); }
+
 TEST(SystemInfo, RedirectionSwitchesBetweenSystemDirectories) {
   const std::wstring kernel32 = WindowsDir() + L"\\system32\\kernel32.dll";
   ASSERT_EQ(kMachineI386, MachineOf(kernel32));

@@ -29,6 +29,5 @@ std::wstring Value(const CSetupScript& script, const char* key) {
   return value.WideString();
 }
 
-std::string Utf8(const wchar_t* text) { return CDualString(text).Narrow(); }
 
 }  // namespace script_test

@@ -21,7 +21,4 @@ std::unique_ptr<CSetupScript> LoadScript(const std::string& text,
 // GetString's wide text, or "<missing>" when the key is not defined.
 std::wstring Value(const CSetupScript& script, const char* key);
 
-// A wide literal as UTF-8 (tests write their expectations in wide text).
-std::string Utf8(const wchar_t* text);
-
 }  // namespace script_test

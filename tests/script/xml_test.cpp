@@ -106,8 +106,8 @@ TEST(XmlTest, ParseNeedsNoTerminatingZeroAndStopsAtOne) {
   std::string unterminated = text + "garbage";
   ASSERT_EQ(kOk, XmlParseBuffer(unterminated.data(), text.size(), &document));
   XmlNode root = nullptr, a = nullptr;
-  XmlFindChildElement(document, "r", &root);
-  XmlFindChildElement(root, "a", &a);
+  ASSERT_EQ(kOk, XmlFindChildElement(document, "r", &root));
+  ASSERT_EQ(kOk, XmlFindChildElement(root, "a", &a));
   EXPECT_EQ("v", TextOf(a));
   XmlRelease(document);
   // A zero byte ends the text early: what follows it is never seen.

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "base/scoped_file.h"
 #include "command.h"
 #include "package_tree.h"
 #include "tool_io.h"
@@ -14,10 +15,6 @@ const char kUsage[] =
     "Writes DIR as a package, with DIR's own name as the single top entry.\n"
     "Names are stored in the given ANSI code page (default 936); entries are\n"
     "in sorted order, so the same tree always gives the same bytes.\n";
-
-struct FileCloser {
-  void operator()(FILE* file) const { std::fclose(file); }
-};
 
 int RunPack(int argc, char** argv) {
   if (WantsHelp(argc, argv)) {
@@ -39,14 +36,14 @@ int RunPack(int argc, char** argv) {
     ReportError(error.what, error.reason);
     return kExitBadInput;
   }
-  std::unique_ptr<FILE, FileCloser> file(OpenFileUtf8(*output, "wb"));
+  ScopedFile file(OpenFileUtf8(*output, "wb"));
   if (!file) {
     ReportError(*output, "cannot be created");
     return kExitBadInput;
   }
-  FilePackageSink sink(file.get());
+  FilePackageSink sink(file.Get());
   const bool written = WritePackTree(top, &sink, &error);
-  if (std::fclose(file.release()) != 0 && written) error = {*output, "write error"};
+  if (std::fclose(file.Release()) != 0 && written) error = {*output, "write error"};
   if (!written || !error.reason.empty()) {
     std::error_code ignored;
     std::filesystem::remove(PathFromUtf8(*output), ignored);

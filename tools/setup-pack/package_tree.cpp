@@ -7,6 +7,7 @@
 
 #include "base/ascii.h"
 #include "base/codepage.h"
+#include "base/scoped_file.h"
 #include "package/package_format.h"
 #include "pe_image.h"
 #include "tool_io.h"
@@ -16,10 +17,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr size_t kCopyBytes = 1 << 20;
-
-struct FileCloser {
-  void operator()(FILE* file) const { std::fclose(file); }
-};
 
 std::wstring HostName(const fs::path& path) {
 #ifdef _WIN32
@@ -84,7 +81,7 @@ bool ScanDirectory(const fs::path& path, uint32_t codePage, PackTreeNode* node, 
 }
 
 bool WriteFile(const PackTreeNode& node, CPackageWriter* writer, PackError* error) {
-  std::unique_ptr<FILE, FileCloser> file(OpenFileUtf8(PathToUtf8(node.source), "rb"));
+  ScopedFile file(OpenFileUtf8(PathToUtf8(node.source), "rb"));
   if (!file) {
     *error = {PathToUtf8(node.source), "cannot be opened"};
     return false;
@@ -95,13 +92,13 @@ bool WriteFile(const PackTreeNode& node, CPackageWriter* writer, PackError* erro
   }
   std::vector<char> buffer(kCopyBytes);
   size_t read;
-  while ((read = std::fread(buffer.data(), 1, buffer.size(), file.get())) > 0) {
+  while ((read = std::fread(buffer.data(), 1, buffer.size(), file.Get())) > 0) {
     if (!writer->WriteFileBytes(buffer.data(), read)) {
       *error = {PathToUtf8(node.source), "cannot be written to the package (over 4 GiB?)"};
       return false;
     }
   }
-  if (std::ferror(file.get())) {
+  if (std::ferror(file.Get())) {
     *error = {PathToUtf8(node.source), "read error"};
     return false;
   }
@@ -125,18 +122,6 @@ bool WriteNode(const PackTreeNode& node, CPackageWriter* writer, PackError* erro
 }
 
 }  // namespace
-
-std::string ToUtf8(const std::wstring& wide) {
-  std::string utf8;
-  WideToMultiByte(kCodePageUtf8, wide.data(), wide.size(), &utf8);
-  return utf8;
-}
-
-std::wstring FromUtf8(const std::string& utf8) {
-  std::wstring wide;
-  MultiByteToWide(kCodePageUtf8, utf8.data(), utf8.size(), &wide);
-  return wide;
-}
 
 std::string PathToUtf8(const fs::path& path) {
 #ifdef _WIN32

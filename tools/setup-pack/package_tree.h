@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/codepage.h"
 #include "package/package_reader.h"
 #include "package/package_writer.h"
 
@@ -43,9 +44,8 @@ bool LoadPackageFile(const std::string& path, std::vector<uint8_t>* package, Pac
 bool ReadPackageFile(const std::string& path, std::vector<uint8_t>* package,
                      CPackageReader* reader, PackageEntryList* entries);
 
-// UTF-8 for messages and listings.
-std::string ToUtf8(const std::wstring& wide);
-std::wstring FromUtf8(const std::string& utf8);
+// Host paths as UTF-8 for messages and listings (ToUtf8 and FromUtf8 of
+// base/codepage.h for other text).
 std::string PathToUtf8(const std::filesystem::path& path);
 std::filesystem::path PathFromUtf8(const std::string& utf8);
 

@@ -87,7 +87,7 @@ int ParseOptions(int argc, char** argv, Options* options) {
 
 // Script text (in the script's code page) as UTF-8; the bytes as they are
 // when they do not convert.
-std::string ToUtf8(const char* text, uint32_t codePage) {
+std::string ScriptTextAsUtf8(const char* text, uint32_t codePage) {
   if (!text || !*text) return "";
   const CDualString converted(text, codePage);
   return converted.IsEmpty() ? text : converted.Narrow();
@@ -107,7 +107,7 @@ std::string Position(const XmlParseError& error) {
 }
 
 std::string Describe(const ScriptFailure& failure, uint32_t codePage) {
-  const std::string subject = ToUtf8(failure.subject, codePage);
+  const std::string subject = ScriptTextAsUtf8(failure.subject, codePage);
   switch (failure.problem) {
     case ScriptProblemCannotOpen: return "cannot open the script";
     case ScriptProblemCannotRead: return "the script ended before its full length was read";
@@ -143,17 +143,23 @@ int ScriptError(const Options& options, const char* step, ResultCode code,
   return kExitBadInput;
 }
 
+// The document is parsed already: listing fails only without memory, and
+// then shows nothing.
+std::vector<XmlNode> ChildElements(XmlNode node) {
+  std::vector<XmlNode> children;
+  if (XmlListChildElements(node, &children) != kOk) children.clear();
+  return children;
+}
+
 void PrintValues(const CSetupScript& script) {
   std::printf("values:\n");
-  std::vector<XmlNode> entries;
-  XmlListChildElements(script.Values().Document(), &entries);
-  for (XmlNode entry : entries) {
+  for (XmlNode entry : ChildElements(script.Values().Document())) {
     const char* key = nullptr;
     const char* text = nullptr;
     XmlGetName(entry, &key);
     XmlGetText(entry, &text);
-    std::printf("  %s = %s\n", ToUtf8(key, script.CodePage()).c_str(),
-                ToUtf8(text, script.CodePage()).c_str());
+    std::printf("  %s = %s\n", ScriptTextAsUtf8(key, script.CodePage()).c_str(),
+                ScriptTextAsUtf8(text, script.CodePage()).c_str());
   }
 }
 
@@ -162,40 +168,36 @@ void PrintElement(XmlNode element, uint32_t codePage, int indent) {
   const char* text = nullptr;
   XmlGetName(element, &name);
   XmlGetText(element, &text);
-  std::string line = std::string(indent, ' ') + "<" + ToUtf8(name, codePage);
+  std::string line = std::string(indent, ' ') + "<" + ScriptTextAsUtf8(name, codePage);
   const char* attribute = nullptr;
   const char* value = nullptr;
   for (uint32_t i = 0; XmlGetAttributeAt(element, i, &attribute, &value) == kOk; ++i) {
-    line += " " + ToUtf8(attribute, codePage) + "=\"" + Escaped(ToUtf8(value, codePage)) + "\"";
+    line += " " + ScriptTextAsUtf8(attribute, codePage) + "=\"" + Escaped(ScriptTextAsUtf8(value, codePage)) + "\"";
   }
-  std::vector<XmlNode> children;
-  XmlListChildElements(element, &children);
+  const std::vector<XmlNode> children = ChildElements(element);
   if (!text && children.empty()) {
     std::printf("%s/>\n", line.c_str());
     return;
   }
-  std::printf("%s>%s\n", line.c_str(), text ? Escaped(ToUtf8(text, codePage)).c_str() : "");
+  std::printf("%s>%s\n", line.c_str(), text ? Escaped(ScriptTextAsUtf8(text, codePage)).c_str() : "");
   for (XmlNode child : children) PrintElement(child, codePage, indent + 2);
 }
 
 void PrintActionLists(const CSetupScript& script) {
   XmlNode root = nullptr;
-  XmlFindChildElement(script.ExpandedDocument(), "Config", &root);
-  std::vector<XmlNode> sections;
-  XmlListChildElements(root, &sections);
+  if (XmlFindChildElement(script.ExpandedDocument(), "Config", &root) != kOk) root = nullptr;
+  const std::vector<XmlNode> sections = root ? ChildElements(root) : std::vector<XmlNode>();
   for (XmlNode section : sections) {
     const char* name = nullptr;
     const char* listName = nullptr;
     XmlGetName(section, &name);
     if (std::strcmp(name, "Action") != 0) continue;
     if (XmlGetAttribute(section, "name", &listName) == kOk) {
-      std::printf("\naction list \"%s\":\n", ToUtf8(listName, script.CodePage()).c_str());
+      std::printf("\naction list \"%s\":\n", ScriptTextAsUtf8(listName, script.CodePage()).c_str());
     } else {
       std::printf("\naction list without a name:\n");
     }
-    std::vector<XmlNode> elements;
-    XmlListChildElements(section, &elements);
-    for (XmlNode element : elements) PrintElement(element, script.CodePage(), 2);
+    for (XmlNode element : ChildElements(section)) PrintElement(element, script.CodePage(), 2);
   }
   if (sections.size() > kConfigChildrenSetupReads) {
     std::printf("\nwarning: \"Config\" has %u child elements; setup finds its action lists only "

@@ -2,8 +2,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <memory>
 
+#include "base/scoped_file.h"
 #ifdef _WIN32
 #include "base/dual_string.h"
 #endif
@@ -18,13 +18,6 @@ FILE* OpenFileUtf8(const std::string& path, const char* mode) {
 #endif
 }
 
-namespace {
-struct FileCloser {
-  void operator()(FILE* file) const { std::fclose(file); }
-};
-using ScopedFile = std::unique_ptr<FILE, FileCloser>;
-}  // namespace
-
 bool ReadFileUtf8(const std::string& path, std::vector<unsigned char>* out, std::string* error) {
   ScopedFile file(OpenFileUtf8(path, "rb"));
   if (!file) {
@@ -34,10 +27,10 @@ bool ReadFileUtf8(const std::string& path, std::vector<unsigned char>* out, std:
   out->clear();
   unsigned char buffer[1 << 16];
   size_t read;
-  while ((read = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
+  while ((read = std::fread(buffer, 1, sizeof buffer, file.Get())) > 0) {
     out->insert(out->end(), buffer, buffer + read);
   }
-  if (std::ferror(file.get())) {
+  if (std::ferror(file.Get())) {
     *error = "read error";
     return false;
   }
@@ -50,11 +43,11 @@ bool WriteFileUtf8(const std::string& path, const void* data, size_t size, std::
     *error = std::strerror(errno);
     return false;
   }
-  if (size && std::fwrite(data, 1, size, file.get()) != size) {
+  if (size && std::fwrite(data, 1, size, file.Get()) != size) {
     *error = "write error";
     return false;
   }
-  if (std::fclose(file.release()) != 0) {
+  if (std::fclose(file.Release()) != 0) {
     *error = "write error";
     return false;
   }

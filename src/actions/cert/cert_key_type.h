@@ -32,6 +32,6 @@ enum CertKeyType : uint32_t {
 // not know or that is not well formed (a version 1 certificate, an unknown
 // signature algorithm such as RSA-PSS, an unknown key algorithm or curve, a
 // key of the wrong size, a length that does not fit).
-ResultCode GetCertificateKeyType(const uint8_t* bytes, size_t count, CertKeyType* type);
+[[nodiscard]] ResultCode GetCertificateKeyType(const uint8_t* bytes, size_t count, CertKeyType* type);
 
 }  // namespace cert

@@ -21,19 +21,19 @@ struct KindEntry {
 };
 
 const KindEntry kKinds[] = {
-    {"KillProcess", CKillProcessAction::Create},
-    {"StartProcess", CStartProcessAction::Create},
-    {"File", CFileAction::Create},
-    {"DelFile", CDelFileAction::Create},
-    {"DelDir", CDelDirAction::Create},
+    {"KillProcess", CreateActionOf<CKillProcessAction>},
+    {"StartProcess", CreateActionOf<CStartProcessAction>},
+    {"File", CreateActionOf<CFileAction>},
+    {"DelFile", CreateActionOf<CDelFileAction>},
+    {"DelDir", CreateActionOf<CDelDirAction>},
     // CreateShortcut
-    {"AddRegister", CAddRegisterAction::Create},
-    {"RunRegFile", CRunRegFileAction::Create},
-    {"DelRegister", CDelRegisterAction::Create},
+    {"AddRegister", CreateActionOf<CAddRegisterAction>},
+    {"RunRegFile", CreateActionOf<CRunRegFileAction>},
+    {"DelRegister", CreateActionOf<CDelRegisterAction>},
     // AddTrustedSite
     // DelTrustedSite
-    {"RegCertFile", CRegCertFileAction::Create},
-    {"UnRegCert", CUnRegCertAction::Create},
+    {"RegCertFile", CreateActionOf<CRegCertFileAction>},
+    {"UnRegCert", CreateActionOf<CUnRegCertAction>},
     // SetAppTaskScheduler
 };
 

@@ -2,10 +2,11 @@
 
 #include <windows.h>
 
-#include "actions/win/system_error.h"
 #include "base/text_buffer.h"
 #include "base/win/file_names.h"
 #include "base/win/scoped_handle.h"
+#include "base/win/system_error.h"
+#include "base/win/system_info.h"
 
 namespace {
 
@@ -52,14 +53,4 @@ ResultCode RegisterComServer(const wchar_t* file, bool use64, bool registering) 
   ScopedHandle thread(started.hThread);
   ::WaitForSingleObject(process.Get(), kRegistrarWaitMilliseconds);
   return kOk;
-}
-
-bool IsWow64() {
-  using IsWow64ProcessFn = BOOL(WINAPI*)(HANDLE, PBOOL);
-  HMODULE kernel = ::GetModuleHandleW(L"kernel32");
-  const auto isWow64Process = kernel ? reinterpret_cast<IsWow64ProcessFn>(reinterpret_cast<void*>(
-                                           ::GetProcAddress(kernel, "IsWow64Process")))
-                                     : nullptr;
-  BOOL wow64 = FALSE;
-  return isWow64Process && isWow64Process(::GetCurrentProcess(), &wow64) && wow64;
 }

@@ -9,7 +9,4 @@
 // an empty path or when the 64-bit registrar is asked for on 32-bit Windows;
 // kErrBufferTooSmall when the command line would not fit; else the system
 // error. The registrar's own outcome is not examined.
-ResultCode RegisterComServer(const wchar_t* file, bool use64, bool registering);
-
-// True when this 32-bit process runs on 64-bit Windows.
-bool IsWow64();
+[[nodiscard]] ResultCode RegisterComServer(const wchar_t* file, bool use64, bool registering);

@@ -4,12 +4,8 @@
 
 #include <shlwapi.h>
 
-#include <new>
-
 #include "actions/win/file_operations.h"
 #include "script/script_node.h"
-
-CAction* CDelDirAction::Create(CScriptNode* node) { return new (std::nothrow) CDelDirAction(node); }
 
 ResultCode CDelDirAction::ReadKindAttributes() {
   const ResultCode result = ReadRequiredText("Src", &src_);

@@ -2,16 +2,10 @@
 
 #include <windows.h>
 
-#include <new>
-
 #include "actions/win/com_server.h"
 #include "actions/win/file_operations.h"
-#include "base/win/system_info.h"
+#include "actions/win/target_windows.h"
 #include "script/script_node.h"
-
-CAction* CDelFileAction::Create(CScriptNode* node) {
-  return new (std::nothrow) CDelFileAction(node);
-}
 
 ResultCode CDelFileAction::ReadKindAttributes() {
   const ResultCode result = ReadRequiredText("Src", &src_);
@@ -27,13 +21,13 @@ void CDelFileAction::CompleteDescription(CDualString* text) const {
 }
 
 ResultCode CDelFileAction::ExecuteKind() {
+  if (IsMeantForOtherWindows(os_)) return kOk;
   const bool use64 = IsMeantFor64BitOnly(os_);
-  if (use64 && !Is64BitWindows()) return kOk;
   // A server that stays registered after its file is gone leaves entries
   // pointing nowhere; but failing to unregister must not keep the file.
   const DWORD attributes = ::GetFileAttributesW(src_.Wide());
   if (unregister_ && attributes != INVALID_FILE_ATTRIBUTES &&
       !(attributes & FILE_ATTRIBUTE_DIRECTORY))
-    RegisterComServer(src_.Wide(), use64, false);
+    (void)RegisterComServer(src_.Wide(), use64, false);
   return DeleteFileOrDefer(src_.Wide());
 }

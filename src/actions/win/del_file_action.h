@@ -7,14 +7,13 @@
 
 class CDelFileAction : public CAction {
  public:
-  static CAction* Create(CScriptNode* node);
   explicit CDelFileAction(CScriptNode* node) : CAction(node) {}
   const char* KindName() const override { return "DelFile"; }
 
  protected:
-  ResultCode ReadKindAttributes() override;
+  [[nodiscard]] ResultCode ReadKindAttributes() override;
   void CompleteDescription(CDualString* text) const override;
-  ResultCode ExecuteKind() override;
+  [[nodiscard]] ResultCode ExecuteKind() override;
 
  private:
   ScopedRedirectionOff redirectionOff_;

@@ -4,13 +4,12 @@
 
 #include <shlwapi.h>
 
-#include <new>
 #include <string>
 
 #include "actions/win/com_server.h"
 #include "actions/win/file_operations.h"
+#include "actions/win/target_windows.h"
 #include "base/file_system.h"
-#include "base/win/system_info.h"
 #include "script/script_node.h"
 
 namespace {
@@ -20,8 +19,6 @@ bool EndsWith(const CDualString& text, wchar_t c) {
 }
 
 }  // namespace
-
-CAction* CFileAction::Create(CScriptNode* node) { return new (std::nothrow) CFileAction(node); }
 
 ResultCode CFileAction::ReadKindAttributes() {
   ResultCode result = ReadRequiredText("Dest", &dest_);
@@ -41,8 +38,8 @@ void CFileAction::CompleteDescription(CDualString* text) const {
 }
 
 ResultCode CFileAction::ExecuteKind() {
+  if (IsMeantForOtherWindows(os_)) return kOk;
   const bool use64 = IsMeantFor64BitOnly(os_);
-  if (use64 && !Is64BitWindows()) return kOk;
   if (EndsWith(src_, L'*') || EndsWith(src_, L'\\')) return CopyDirectory();
   return CopyOneFile(use64);
 }

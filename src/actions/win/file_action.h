@@ -8,18 +8,17 @@
 
 class CFileAction : public CAction {
  public:
-  static CAction* Create(CScriptNode* node);
   explicit CFileAction(CScriptNode* node) : CAction(node) {}
   const char* KindName() const override { return "File"; }
 
  protected:
-  ResultCode ReadKindAttributes() override;
+  [[nodiscard]] ResultCode ReadKindAttributes() override;
   void CompleteDescription(CDualString* text) const override;
-  ResultCode ExecuteKind() override;
+  [[nodiscard]] ResultCode ExecuteKind() override;
 
  private:
-  ResultCode CopyDirectory() const;
-  ResultCode CopyOneFile(bool use64) const;
+  [[nodiscard]] ResultCode CopyDirectory() const;
+  [[nodiscard]] ResultCode CopyOneFile(bool use64) const;
 
   ScopedRedirectionOff redirectionOff_;
   CDualString dest_;

@@ -5,12 +5,12 @@
 #include <shlwapi.h>
 
 #include "actions/win/process_operations.h"
-#include "actions/win/system_error.h"
 #include "base/file_system.h"
 #include "base/text_buffer.h"
+#include "base/version_numbers.h"
 #include "base/win/file_names.h"
 #include "base/win/scoped_handle.h"
-#include "engine/version_numbers.h"
+#include "base/win/system_error.h"
 
 namespace {
 
@@ -45,8 +45,9 @@ bool InstalledIsNewer(const wchar_t* source, const wchar_t* target) {
 // deletes it, or moves it out of the way until the next restart.
 void RemoveTarget(const wchar_t* target, int* deferred) {
   ::SetFileAttributesW(target, FILE_ATTRIBUTE_NORMAL);
-  if (HasExeExtension(target)) KillProcessByName(target);
-  DeleteFileOrDefer(target, deferred);
+  // Whatever stays in the way makes the copy itself fail.
+  if (HasExeExtension(target)) (void)KillProcessByName(target);
+  (void)DeleteFileOrDefer(target, deferred);
 }
 
 // The first free "<target>_Discard_<n>", n from 1.
@@ -122,9 +123,9 @@ ResultCode DeleteEntries(const wchar_t* directory, int* deferred) {
     if (child.Format(L"%ls\\%ls", directory, entry.cFileName) != kOk) continue;
     int childDeferred = 0;
     if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      DeleteDirectoryTree(child.Get(), &childDeferred);
+      (void)DeleteDirectoryTree(child.Get(), &childDeferred);
     } else {
-      DeleteFileOrDefer(child.Get(), &childDeferred);
+      (void)DeleteFileOrDefer(child.Get(), &childDeferred);
     }
     if (childDeferred) MarkDeferred(deferred);
   } while (::FindNextFileW(find.Get(), &entry));
@@ -194,7 +195,7 @@ ResultCode ReadFileVersion(const wchar_t* file, VersionParts* parts) {
   DWORD ignored = 0;
   const DWORD size = ::GetFileVersionInfoSizeW(file, &ignored);
   if (size == 0) return LastErrorOrFailure();
-  ScopedHeapBlock<void> info(size);
+  ScopedHeapBlock<void> info = AllocateHeapBlock<void>(size);
   if (!info) return kErrNoMemory;
   if (!::GetFileVersionInfoW(file, 0, size, info.Get())) return LastErrorOrFailure();
 
@@ -211,7 +212,7 @@ ResultCode ReadFileVersion(const wchar_t* file, VersionParts* parts) {
   }
 
   wchar_t query[64];
-  BoundedFormat(query, 64, L"\\StringFileInfo\\%04x%04x\\FileVersion", language, codePage);
+  (void)BoundedFormat(query, 64, L"\\StringFileInfo\\%04x%04x\\FileVersion", language, codePage);
   void* text = nullptr;
   if (!::VerQueryValueW(info.Get(), query, &text, &length) || length == 0 || !text)
     return LastErrorOrFailure();

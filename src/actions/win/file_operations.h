@@ -14,12 +14,12 @@
 // moved aside; with `compareVersions` a target of higher version is kept.
 // 0, kWinErrFileNotFound for a missing source, kErrInvalidArg, or a system
 // error.
-ResultCode CopyFileReplacing(const wchar_t* source, const wchar_t* target, bool compareVersions,
+[[nodiscard]] ResultCode CopyFileReplacing(const wchar_t* source, const wchar_t* target, bool compareVersions,
                              int* deferred = nullptr);
 
 // Copies the contents of `source` into `target`, subdirectories included.
 // The first failure ends the copy; what was copied stays.
-ResultCode CopyDirectoryTree(const wchar_t* source, const wchar_t* target);
+[[nodiscard]] ResultCode CopyDirectoryTree(const wchar_t* source, const wchar_t* target);
 
 // The path with one final backslash, doubled backslashes made single and
 // "/" turned into "\".
@@ -28,12 +28,12 @@ std::wstring NormalizeDirPath(const wchar_t* path);
 // The "FileVersion" string of the file's version resource, as four parts.
 // 0, kErrInvalidArg, kErrBadData for a text that is not a version, or a
 // system error (a file without version information).
-ResultCode ReadFileVersion(const wchar_t* file, VersionParts* parts);
+[[nodiscard]] ResultCode ReadFileVersion(const wchar_t* file, VersionParts* parts);
 
 // Deletes a file, or moves it out of the way and deletes it at the next
 // restart. A missing file is 0; a directory is kErrInvalidArg.
-ResultCode DeleteFileOrDefer(const wchar_t* file, int* deferred = nullptr);
+[[nodiscard]] ResultCode DeleteFileOrDefer(const wchar_t* file, int* deferred = nullptr);
 
 // Deletes a directory and everything in it, deferring what is in use. Only
 // the failure to remove the directory itself is reported.
-ResultCode DeleteDirectoryTree(const wchar_t* directory, int* deferred = nullptr);
+[[nodiscard]] ResultCode DeleteDirectoryTree(const wchar_t* directory, int* deferred = nullptr);

@@ -1,13 +1,7 @@
 #include "actions/win/kill_process_action.h"
 
-#include <new>
-
 #include "actions/win/process_operations.h"
 #include "script/script_node.h"
-
-CAction* CKillProcessAction::Create(CScriptNode* node) {
-  return new (std::nothrow) CKillProcessAction(node);
-}
 
 // A present Name must not be empty; without one, the Pid must not be 0.
 ResultCode CKillProcessAction::ReadKindAttributes() {

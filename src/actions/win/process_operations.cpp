@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "actions/win/system_error.h"
 #include "base/text_buffer.h"
 #include "base/win/file_names.h"
 #include "base/win/scoped_handle.h"
+#include "base/win/system_error.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ struct ProcessPattern {
 ProcessPattern PatternFor(const wchar_t* name) {
   ProcessPattern pattern;
   pattern.text = name;
-  pattern.fileName.Copy(name);
+  (void)pattern.fileName.Copy(name);  // no file name is longer than a path
   ::PathStripPathW(pattern.fileName.Data());
   const size_t length = pattern.fileName.Length();
   if (length > 0 && pattern.fileName.Get()[length - 1] == L'\\')
@@ -59,9 +59,8 @@ bool ReadProcessImageName(DWORD processId, wchar_t (&path)[kImagePathChars]) {
 // The program file of a process; false when it cannot be queried.
 bool ReadImagePath(DWORD processId, wchar_t (&path)[kImagePathChars], PathBuffer* name) {
   if (!ReadFirstModulePath(processId, path) && !ReadProcessImageName(processId, path)) return false;
-  name->Copy(path);
-  ::PathStripPathW(name->Data());
-  return true;
+  // The whole path may not fit the name's buffer; its last part does.
+  return name->Copy(::PathFindFileNameW(path)) == kOk;
 }
 
 // Asks the process's window to close, gives it a moment, then terminates the

@@ -16,7 +16,7 @@ constexpr uint32_t kWaitWithoutLimit = INFINITE;
 // matches in any directory, a path only that file (letter case aside).
 // 0 when nothing failed, kErrInvalidArg for an empty name, or the system
 // error of a failed listing or termination.
-ResultCode KillProcessByName(const wchar_t* name);
+[[nodiscard]] ResultCode KillProcessByName(const wchar_t* name);
 
 // Ends one process, asking its window to close first. True when the process
 // was seen to end.
@@ -32,9 +32,9 @@ bool EnablePrivilege(const wchar_t* privilegeName, bool enable);
 // Asks the shell to open `file` with `parameters` (may be null), the window
 // hidden or shown normally, and waits up to `waitMilliseconds` for it (0: no
 // wait). 0 when started, else the system error.
-ResultCode RunProgram(const wchar_t* file, const wchar_t* parameters, bool hidden,
+[[nodiscard]] ResultCode RunProgram(const wchar_t* file, const wchar_t* parameters, bool hidden,
                       uint32_t waitMilliseconds);
 
 // The ids of all processes. The list grows until the system's answer fits,
 // starting with room for `firstCapacity` ids. 0 or the system error.
-ResultCode ListProcessIds(std::vector<DWORD>* ids, size_t firstCapacity = 1024);
+[[nodiscard]] ResultCode ListProcessIds(std::vector<DWORD>* ids, size_t firstCapacity = 1024);

@@ -1,14 +1,8 @@
 #include "actions/win/start_process_action.h"
 
-#include <new>
-
 #include "actions/win/process_operations.h"
 #include "base/codepage.h"
 #include "script/script_node.h"
-
-CAction* CStartProcessAction::Create(CScriptNode* node) {
-  return new (std::nothrow) CStartProcessAction(node);
-}
 
 // A failed Src is the result, but the other attributes are read anyway.
 ResultCode CStartProcessAction::ReadKindAttributes() {

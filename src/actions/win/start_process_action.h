@@ -6,14 +6,13 @@
 
 class CStartProcessAction : public CAction {
  public:
-  static CAction* Create(CScriptNode* node);
   explicit CStartProcessAction(CScriptNode* node) : CAction(node) {}
   const char* KindName() const override { return "StartProcess"; }
 
  protected:
-  ResultCode ReadKindAttributes() override;
+  [[nodiscard]] ResultCode ReadKindAttributes() override;
   void CompleteDescription(CDualString* text) const override;
-  ResultCode ExecuteKind() override;
+  [[nodiscard]] ResultCode ExecuteKind() override;
 
  private:
   CDualString src_;

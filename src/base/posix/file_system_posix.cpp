@@ -29,10 +29,10 @@ ResultCode WindowsErrorFor(int error) {
     case ENOTDIR: return kWinErrPathNotFound;
     case EACCES:
     case EPERM:
-    case EROFS: return 5;      // ERROR_ACCESS_DENIED
-    case EEXIST: return 183;   // ERROR_ALREADY_EXISTS
-    case ENOSPC: return 112;   // ERROR_DISK_FULL
-    case ENAMETOOLONG: return 206;  // ERROR_FILENAME_EXCED_RANGE
+    case EROFS: return kWinErrAccessDenied;
+    case EEXIST: return kWinErrAlreadyExists;
+    case ENOSPC: return kWinErrDiskFull;
+    case ENAMETOOLONG: return kWinErrNameTooLong;
     default: return kErrGeneral;
   }
 }

@@ -7,63 +7,113 @@
 
 namespace win_traits {
 
+// Closing runs on every path, also between a failed call and the caller's
+// GetLastError: a close keeps the caller's last-error value.
+class KeepLastError {
+ public:
+  KeepLastError() : saved_(::GetLastError()) {}
+  ~KeepLastError() { ::SetLastError(saved_); }
+  KeepLastError(const KeepLastError&) = delete;
+  KeepLastError& operator=(const KeepLastError&) = delete;
+
+ private:
+  DWORD saved_;
+};
+
 // Kernel handles: both null and INVALID_HANDLE_VALUE mean "none", because
 // CreateFile answers the one and most other calls the other.
 struct Handle {
   using Type = HANDLE;
   static Type Invalid() { return nullptr; }
   static bool IsValid(Type h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
-  static void Close(Type h) { ::CloseHandle(h); }
+  static void Close(Type h) {
+    KeepLastError keep;
+    ::CloseHandle(h);
+  }
 };
 
 struct FindHandle {
   using Type = HANDLE;
   static Type Invalid() { return INVALID_HANDLE_VALUE; }
   static bool IsValid(Type h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
-  static void Close(Type h) { ::FindClose(h); }
+  static void Close(Type h) {
+    KeepLastError keep;
+    ::FindClose(h);
+  }
 };
 
 struct RegKey {
   using Type = HKEY;
   static Type Invalid() { return nullptr; }
-  static void Close(Type key) { ::RegCloseKey(key); }
+  static void Close(Type key) {
+    KeepLastError keep;
+    ::RegCloseKey(key);
+  }
 };
 
 struct Library {
   using Type = HMODULE;
   static Type Invalid() { return nullptr; }
-  static void Close(Type module) { ::FreeLibrary(module); }
+  static void Close(Type module) {
+    KeepLastError keep;
+    ::FreeLibrary(module);
+  }
 };
 
 struct LocalBlock {
   using Type = HLOCAL;
   static Type Invalid() { return nullptr; }
-  static void Close(Type block) { ::LocalFree(block); }
+  static void Close(Type block) {
+    KeepLastError keep;
+    ::LocalFree(block);
+  }
+};
+
+template <typename T>
+struct HeapBlock {
+  using Type = T*;
+  static Type Invalid() { return nullptr; }
+  static void Close(Type block) {
+    KeepLastError keep;
+    ::HeapFree(::GetProcessHeap(), 0, block);
+  }
 };
 
 struct MappedView {
   using Type = void*;
   static Type Invalid() { return nullptr; }
-  static void Close(Type view) { ::UnmapViewOfFile(view); }
+  static void Close(Type view) {
+    KeepLastError keep;
+    ::UnmapViewOfFile(view);
+  }
 };
 
 template <typename GdiObject>
 struct Gdi {
   using Type = GdiObject;
   static Type Invalid() { return nullptr; }
-  static void Close(Type object) { ::DeleteObject(object); }
+  static void Close(Type object) {
+    KeepLastError keep;
+    ::DeleteObject(object);
+  }
 };
 
 struct MemoryDC {
   using Type = HDC;
   static Type Invalid() { return nullptr; }
-  static void Close(Type dc) { ::DeleteDC(dc); }
+  static void Close(Type dc) {
+    KeepLastError keep;
+    ::DeleteDC(dc);
+  }
 };
 
 struct Icon {
   using Type = HICON;
   static Type Invalid() { return nullptr; }
-  static void Close(Type icon) { ::DestroyIcon(icon); }
+  static void Close(Type icon) {
+    KeepLastError keep;
+    ::DestroyIcon(icon);
+  }
 };
 
 }  // namespace win_traits
@@ -85,43 +135,20 @@ using ScopedRegion = ScopedGdiObject<HRGN>;
 
 // A block from the process heap, typed.
 template <typename T>
-class ScopedHeapBlock {
- public:
-  ScopedHeapBlock() = default;
-  // Allocates `bytes` zeroed bytes; check IsValid() for success.
-  explicit ScopedHeapBlock(size_t bytes)
-      : block_(static_cast<T*>(::HeapAlloc(::GetProcessHeap(), HEAP_ZERO_MEMORY, bytes))) {}
-  ~ScopedHeapBlock() { Reset(); }
-  ScopedHeapBlock(const ScopedHeapBlock&) = delete;
-  ScopedHeapBlock& operator=(const ScopedHeapBlock&) = delete;
-  ScopedHeapBlock(ScopedHeapBlock&& other) noexcept : block_(other.Release()) {}
-  ScopedHeapBlock& operator=(ScopedHeapBlock&& other) noexcept {
-    if (this != &other) Reset(other.Release());
-    return *this;
-  }
+using ScopedHeapBlock = ScopedResource<win_traits::HeapBlock<T>>;
 
-  bool IsValid() const { return block_ != nullptr; }
-  explicit operator bool() const { return IsValid(); }
-  T* Get() const { return block_; }
-  T* Release() {
-    T* block = block_;
-    block_ = nullptr;
-    return block;
-  }
-  void Reset(T* block = nullptr) {
-    if (block_) ::HeapFree(::GetProcessHeap(), 0, block_);
-    block_ = block;
-  }
-
- private:
-  T* block_ = nullptr;
-};
+// `bytes` zeroed bytes from the process heap; empty when there is no memory.
+template <typename T>
+ScopedHeapBlock<T> AllocateHeapBlock(size_t bytes) {
+  return ScopedHeapBlock<T>(static_cast<T*>(::HeapAlloc(::GetProcessHeap(), HEAP_ZERO_MEMORY, bytes)));
+}
 
 // A DC from GetDC, given back to its window with ReleaseDC.
 class ScopedWindowDC {
  public:
   explicit ScopedWindowDC(HWND window) : window_(window), dc_(::GetDC(window)) {}
   ~ScopedWindowDC() {
+    win_traits::KeepLastError keep;
     if (dc_) ::ReleaseDC(window_, dc_);
   }
   ScopedWindowDC(const ScopedWindowDC&) = delete;
@@ -139,6 +166,7 @@ class ScopedSelectObject {
  public:
   ScopedSelectObject(HDC dc, HGDIOBJ object) : dc_(dc), previous_(::SelectObject(dc, object)) {}
   ~ScopedSelectObject() {
+    win_traits::KeepLastError keep;
     if (previous_ && previous_ != HGDI_ERROR) ::SelectObject(dc_, previous_);
   }
   ScopedSelectObject(const ScopedSelectObject&) = delete;

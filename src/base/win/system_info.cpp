@@ -4,18 +4,12 @@
 
 #include "base/language.h"
 #include "base/os_version.h"
+#include "base/win/system_functions.h"
 
 namespace {
 
 constexpr WORD kArchitectureAmd64 = 9;
 constexpr WORD kArchitectureIa64 = 6;
-
-template <typename Function>
-Function LookUp(const wchar_t* module, const char* name) {
-  HMODULE handle = ::GetModuleHandleW(module);
-  return handle ? reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(handle, name)))
-                : nullptr;
-}
 
 using Wow64DisableFn = BOOL(WINAPI*)(PVOID*);
 using Wow64RevertFn = BOOL(WINAPI*)(PVOID);
@@ -27,8 +21,8 @@ struct RedirectionFunctions {
 
 const RedirectionFunctions& Redirection() {
   static const RedirectionFunctions functions = {
-      LookUp<Wow64DisableFn>(L"kernel32", "Wow64DisableWow64FsRedirection"),
-      LookUp<Wow64RevertFn>(L"kernel32", "Wow64RevertWow64FsRedirection")};
+      LookUpSystemFunction<Wow64DisableFn>(L"kernel32", "Wow64DisableWow64FsRedirection"),
+      LookUpSystemFunction<Wow64RevertFn>(L"kernel32", "Wow64RevertWow64FsRedirection")};
   return functions;
 }
 
@@ -39,7 +33,7 @@ PVOID gPreviousRedirection = nullptr;
 bool Is64BitWindows() {
   using GetNativeSystemInfoFn = void(WINAPI*)(LPSYSTEM_INFO);
   static const auto getNativeSystemInfo =
-      LookUp<GetNativeSystemInfoFn>(L"kernel32", "GetNativeSystemInfo");
+      LookUpSystemFunction<GetNativeSystemInfoFn>(L"kernel32", "GetNativeSystemInfo");
   if (!getNativeSystemInfo) return false;
   SYSTEM_INFO info = {};
   getNativeSystemInfo(&info);
@@ -54,6 +48,14 @@ bool SetWow64FsRedirection(bool disable) {
   return functions.revert && functions.revert(gPreviousRedirection);
 }
 
+bool IsWow64() {
+  using IsWow64ProcessFn = BOOL(WINAPI*)(HANDLE, PBOOL);
+  static const auto isWow64Process =
+      LookUpSystemFunction<IsWow64ProcessFn>(L"kernel32", "IsWow64Process");
+  BOOL wow64 = FALSE;
+  return isWow64Process && isWow64Process(::GetCurrentProcess(), &wow64) && wow64;
+}
+
 ResultCode GetSystemLanguageCode(LanguageCode* out) {
   if (!out) return kErrInvalidArg;
   *out = LanguageCodeFromLangId(::GetSystemDefaultLangID());
@@ -62,7 +64,7 @@ ResultCode GetSystemLanguageCode(LanguageCode* out) {
 
 uint32_t GetOsVersionCode() {
   using RtlGetNtVersionNumbersFn = void(WINAPI*)(DWORD*, DWORD*, DWORD*);
-  if (auto getNumbers = LookUp<RtlGetNtVersionNumbersFn>(L"ntdll.dll", "RtlGetNtVersionNumbers")) {
+  if (auto getNumbers = LookUpSystemFunction<RtlGetNtVersionNumbersFn>(L"ntdll.dll", "RtlGetNtVersionNumbers")) {
     DWORD major = 0, minor = 0, build = 0;
     getNumbers(&major, &minor, &build);
     const uint32_t code = OsVersionCodeFromNtVersion(major, minor);

@@ -1,6 +1,11 @@
 // Facts about the running Windows and the WOW64 file-system redirection.
 #pragma once
 
+#include <cstdint>
+
+#include "base/language.h"
+#include "base/result_codes.h"
+
 // True when GetNativeSystemInfo reports an x64 or Itanium processor; false
 // when that function is missing.
 bool Is64BitWindows();
@@ -11,3 +16,13 @@ bool Is64BitWindows();
 // state serves all callers: switching off twice before reverting loses the
 // first state. Answers whether the system call succeeded.
 bool SetWow64FsRedirection(bool disable);
+
+// True when this 32-bit process runs under WOW64; false when it does not, or
+// IsWow64Process is missing.
+bool IsWow64();
+
+// The system default language. kErrInvalidArg without output.
+[[nodiscard]] ResultCode GetSystemLanguageCode(LanguageCode* out);
+
+// The code for the running system (see os_version.h for the tables).
+uint32_t GetOsVersionCode();

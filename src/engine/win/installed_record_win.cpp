@@ -1,9 +1,9 @@
 #include <windows.h>
 
-#include "actions/registry/win/registry_ops.h"
 #include "base/text_buffer.h"
+#include "base/version_numbers.h"
+#include "base/win/registry.h"
 #include "engine/installed_record.h"
-#include "engine/version_numbers.h"
 
 namespace {
 constexpr uint32_t kVersionChars = 128;
@@ -12,8 +12,8 @@ constexpr uint32_t kVersionChars = 128;
 ResultCode ReadInstalledVersion(const wchar_t* productCode, VersionParts* out) {
   if (!productCode || !*productCode || !out) return kErrInvalidArg;
   PathBuffer keyPath;
-  keyPath.Copy(L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\");
-  keyPath.Append(productCode);
+  (void)keyPath.Copy(L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\");
+  (void)keyPath.Append(productCode);
 
   RegValueRef ref;
   ref.root = HKEY_LOCAL_MACHINE;

@@ -10,10 +10,10 @@ class CShellFolders : public CFolderSource {
   void SetRedirection(bool disable) override;
   // SHGetFolderPathW with CSIDL_FLAG_CREATE | CSIDL_FLAG_DONT_UNEXPAND and the
   // default path; the shell's failure code unchanged.
-  ResultCode GetFolder(ShellFolder folder, std::wstring* path) override;
+  [[nodiscard]] ResultCode GetFolder(ShellFolder folder, std::wstring* path) override;
   std::wstring ProgramFile() override;
 };
 
 // One folder from the shell, its form in `codePage` prepared (see
 // GetFolderValue).
-ResultCode GetFolderPath(ShellFolder folder, uint32_t codePage, CDualString* out);
+[[nodiscard]] ResultCode GetFolderPath(ShellFolder folder, uint32_t codePage, CDualString* out);

@@ -1,7 +1,9 @@
 #include "script/system_language.h"
 
+#include "base/win/system_info.h"
+
 LanguageCode CurrentSystemLanguage() {
   LanguageCode code = LangEnUs;
-  GetSystemLanguageCode(&code);
+  (void)GetSystemLanguageCode(&code);  // English stays when it fails
   return code;
 }

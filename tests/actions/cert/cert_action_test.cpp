@@ -36,13 +36,13 @@ class CertKindTest : public testing::Test {
     const std::wstring path = temp_ / std::wstring(name, name + strlen(name));
     const std::vector<uint8_t> bytes = Fixture(name);
     EXPECT_TRUE(WriteFileBytes(path, std::string(bytes.begin(), bytes.end())));
-    return Utf8(path);
+    return ToUtf8(path);
   }
 
   CActionFactory factory_;
   TempDir temp_;
   const std::wstring store_ = UniqueStoreName(L"kind");
-  const std::string storeAttr_ = " StoreName=\"" + Utf8(store_) + "\"";
+  const std::string storeAttr_ = " StoreName=\"" + ToUtf8(store_) + "\"";
 };
 
 TEST_F(CertKindTest, FactoryKnowsBothKindsByExactName) {
@@ -130,7 +130,7 @@ TEST_F(CertKindTest, RegCertFileAddsToItsStore) {
 }
 
 TEST_F(CertKindTest, RegCertFileFailures) {
-  const std::string missing = Utf8(temp_ / L"missing.der");
+  const std::string missing = ToUtf8(temp_ / L"missing.der");
   EXPECT_EQ(kWinErrFileNotFound, Run("<RegCertFile Src=\"" + missing + "\"" + storeAttr_ + "/>"));
   EXPECT_EQ(static_cast<ResultCode>(CRYPT_E_ASN1_BADTAG),
             Run("<RegCertFile Src=\"" + WriteFixture("rsa2048-sha256.pem") + "\"" + storeAttr_ +

@@ -32,7 +32,7 @@ class RegistryKindTest : public testing::Test {
   RegistryKindTest() : key_(UniqueName(L"kinds")) {}
 
   // The subkey for scripts: Software\SetupTests\<unique>\tail.
-  std::string SubKey(const char* tail) const { return Utf8(WideSubKey(tail)); }
+  std::string SubKey(const char* tail) const { return ToUtf8(WideSubKey(tail)); }
   std::wstring WideSubKey(const char* tail) const {
     return key_.Path(std::wstring(tail, tail + strlen(tail)));
   }
@@ -176,7 +176,7 @@ class RunRegFileTest : public RegistryKindTest {
 
 TEST_F(RunRegFileTest, WithoutOsOnlyOn32BitWindows) {
   const std::wstring file = WriteRegFile("plain");
-  ASSERT_EQ(kOk, Run("<RunRegFile Src=\"" + Utf8(file) + "\"/>"));
+  ASSERT_EQ(kOk, Run("<RunRegFile Src=\"" + ToUtf8(file) + "\"/>"));
   EXPECT_EQ(test_env::InWin64Prefix() ? "none" : "both", Landed("plain"));
 }
 
@@ -189,7 +189,7 @@ TEST_F(RunRegFileTest, Os64ChoosesTheEditorByKey64) {
   for (const Case& c : {Case{"ed32", "false", "32"}, Case{"ed64", "true", "64"}}) {
     SCOPED_TRACE(c.tail);
     const std::wstring file = WriteRegFile(c.tail);
-    ASSERT_EQ(kOk, Run("<RunRegFile Src=\"" + Utf8(file) + "\" os=\"os64\" Key64=\"" + c.key64 +
+    ASSERT_EQ(kOk, Run("<RunRegFile Src=\"" + ToUtf8(file) + "\" os=\"os64\" Key64=\"" + c.key64 +
                        "\"/>"));
     EXPECT_EQ(test_env::InWin64Prefix() ? c.win64 : "none", Landed(c.tail));
   }

@@ -1,4 +1,4 @@
-#include "actions/registry/win/registry_ops.h"
+#include "base/win/registry.h"
 
 #include <gtest/gtest.h>
 

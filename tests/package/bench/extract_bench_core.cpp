@@ -6,6 +6,7 @@
 #include <set>
 #include <system_error>
 
+#include "base/scoped_file.h"
 #include "package/output_file.h"
 
 namespace fs = std::filesystem;
@@ -22,10 +23,6 @@ fs::path HostPath(const fs::path& root, const std::wstring& entryPath) {
   }
   return root / fs::path(relative);
 }
-
-struct FileCloser {
-  void operator()(FILE* file) const { std::fclose(file); }
-};
 
 }  // namespace
 
@@ -93,19 +90,19 @@ bool ExtractBench::Stdio16K() {
   constexpr size_t kPiece = 16384;
   for (const PackageEntry& entry : files_) {
 #ifdef _WIN32
-    std::unique_ptr<FILE, FileCloser> file(_wfopen(Target(entry).c_str(), L"wb"));
+    ScopedFile file(_wfopen(Target(entry).c_str(), L"wb"));
 #else
-    std::unique_ptr<FILE, FileCloser> file(std::fopen(HostPath(out_, entry.path).c_str(), "wb"));
+    ScopedFile file(std::fopen(HostPath(out_, entry.path).c_str(), "wb"));
 #endif
-    if (!file || std::setvbuf(file.get(), nullptr, _IOFBF, kPiece) != 0) return false;
+    if (!file || std::setvbuf(file.Get(), nullptr, _IOFBF, kPiece) != 0) return false;
     const uint8_t* next = package_ + entry.offset;
     for (size_t left = entry.size; left > 0;) {
       const size_t piece = std::min(left, kPiece);
-      if (std::fwrite(next, 1, piece, file.get()) != piece) return false;
+      if (std::fwrite(next, 1, piece, file.Get()) != piece) return false;
       next += piece;
       left -= piece;
     }
-    if (std::fclose(file.release()) != 0) return false;
+    if (std::fclose(file.Release()) != 0) return false;
   }
   return true;
 }

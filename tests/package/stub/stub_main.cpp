@@ -22,12 +22,6 @@
 
 namespace {
 
-std::string Utf8(const std::wstring& wide) {
-  std::string utf8;
-  WideToMultiByte(kCodePageUtf8, wide.data(), wide.size(), &utf8);
-  return utf8;
-}
-
 bool ChecksumIsRight(const wchar_t* self) {
   DWORD stored = 0, computed = 0;
   return ::MapFileAndCheckSumW(const_cast<wchar_t*>(self), &stored, &computed) == CHECKSUM_SUCCESS &&
@@ -87,9 +81,9 @@ int wmain(int argc, wchar_t** argv) {
   }
   for (const PackageEntry& entry : entries) {
     if (entry.IsDirectory()) {
-      std::printf("<dir> %s\n", Utf8(entry.path).c_str());
+      std::printf("<dir> %s\n", ToUtf8(entry.path).c_str());
     } else {
-      std::printf("%u %s\n", static_cast<unsigned>(entry.size), Utf8(entry.path).c_str());
+      std::printf("%u %s\n", static_cast<unsigned>(entry.size), ToUtf8(entry.path).c_str());
     }
   }
   if (argc > 1) {

@@ -14,7 +14,7 @@ const char* const kKeys[] = {"ProductCode", "ProductName", "Publisher", "Version
 void Walk(CScriptNode* node, int depth) {
   CDualString text;
   node->GetLocalizedText(&text);
-  node->GetAttribute("name", &text);
+  (void)node->GetAttribute("name", &text);
   node->GetAttributeInt("wait", 0);
   node->GetAttributeBool("Key64", false);
   node->GetAttributeRaw("os", "");
@@ -30,9 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CStandardFolders folders(true);
   script.DefinePathMacros("C:\\Temp\\BrannicV2Package_00000000\\", &folders);
   ScriptFailure failure;
-  script.Expand(&failure);
+  (void)script.Expand(&failure);
   CDualString value;
-  for (const char* key : kKeys) script.GetString(key, &value);
+  for (const char* key : kKeys) (void)script.GetString(key, &value);
   for (const char* list : {"Insall", "Uninstall", "Install Finish", "Uninstall Finish"}) {
     if (auto node = script.FindElement("Action", list)) Walk(node.get(), 0);
   }

@@ -13,7 +13,7 @@ void Copy(XmlNode from, XmlNode to, int depth) {
   if (XmlListChildElements(from, nullptr, &count) != kOk || count == 0) return;
   std::vector<XmlNode> children(count);
   uint32_t tooSmall = count - 1;
-  XmlListChildElements(from, children.data(), &tooSmall);
+  (void)XmlListChildElements(from, children.data(), &tooSmall);
   if (XmlListChildElements(from, children.data(), &count) != kOk) return;
   for (XmlNode child : children) {
     const char* name = nullptr;
@@ -23,11 +23,11 @@ void Copy(XmlNode from, XmlNode to, int depth) {
     const char* attributeName = nullptr;
     const char* attributeValue = nullptr;
     for (uint32_t i = 0; XmlGetAttributeAt(child, i, &attributeName, &attributeValue) == kOk; ++i) {
-      XmlGetAttribute(child, attributeName, &attributeValue);
+      (void)XmlGetAttribute(child, attributeName, &attributeValue);
     }
     XmlNode copy = nullptr;
     if (XmlAddChildElement(to, name, nullptr, &copy) != kOk) return;
-    if (text) XmlSetText(copy, text);
+    if (text) (void)XmlSetText(copy, text);
     Copy(child, copy, depth + 1);
   }
 }
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   XmlParseError error;
   if (XmlParseBuffer(reinterpret_cast<const char*>(data), size, &document, &error) != kOk) return 0;
   XmlEncoding encoding = XmlEncodingOther;
-  XmlGetEncoding(document, &encoding);
+  (void)XmlGetEncoding(document, &encoding);
   XmlNode rebuilt = nullptr;
   if (XmlNewDocument(encoding, &rebuilt) == kOk) {
     Copy(document, rebuilt, 0);

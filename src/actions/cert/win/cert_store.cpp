@@ -1,10 +1,10 @@
 #include "actions/cert/win/cert_store.h"
 
 #include "actions/cert/cert_key_type.h"
-#include "actions/win/system_error.h"
 #include "base/ascii.h"
 #include "base/win/file_names.h"
 #include "base/win/scoped_handle.h"
+#include "base/win/system_error.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ bool IsSelected(PCCERT_CONTEXT cert, const CertSelection& selection) {
       size == 0) {
     return false;
   }
-  ScopedHeapBlock<CRYPT_KEY_PROV_INFO> info(size);
+  ScopedHeapBlock<CRYPT_KEY_PROV_INFO> info = AllocateHeapBlock<CRYPT_KEY_PROV_INFO>(size);
   if (!info || !::CertGetCertificateContextProperty(cert, CERT_KEY_PROV_INFO_PROP_ID, info.Get(),
                                                     &size)) {
     return false;
@@ -102,7 +102,7 @@ ResultCode AddCertificateFile(const wchar_t* path, const wchar_t* storeName) {
   // The buffer is one byte longer than the file and must fit a 32-bit count.
   if (size.QuadPart >= MAXDWORD) return kErrNoMemory;
   const DWORD fileSize = static_cast<DWORD>(size.QuadPart);
-  ScopedHeapBlock<uint8_t> contents(fileSize + 1);
+  ScopedHeapBlock<uint8_t> contents = AllocateHeapBlock<uint8_t>(fileSize + 1);
   if (!contents) return kErrNoMemory;
   DWORD read = 0;
   if (!::ReadFile(file.Get(), contents.Get(), fileSize, &read, nullptr)) {

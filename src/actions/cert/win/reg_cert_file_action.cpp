@@ -1,13 +1,7 @@
 #include "actions/cert/win/reg_cert_file_action.h"
 
-#include <new>
-
 #include "actions/cert/win/cert_store.h"
 #include "script/script_node.h"
-
-CAction* CRegCertFileAction::Create(CScriptNode* node) {
-  return new (std::nothrow) CRegCertFileAction(node);
-}
 
 // StoreName may be left out ("MY"), but not given empty.
 ResultCode CRegCertFileAction::ReadKindAttributes() {

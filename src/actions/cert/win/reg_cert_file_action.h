@@ -5,14 +5,13 @@
 
 class CRegCertFileAction : public CAction {
  public:
-  static CAction* Create(CScriptNode* node);
   explicit CRegCertFileAction(CScriptNode* node) : CAction(node) {}
   const char* KindName() const override { return "RegCertFile"; }
 
  protected:
-  ResultCode ReadKindAttributes() override;
+  [[nodiscard]] ResultCode ReadKindAttributes() override;
   void CompleteDescription(CDualString* text) const override;
-  ResultCode ExecuteKind() override;
+  [[nodiscard]] ResultCode ExecuteKind() override;
 
  private:
   CDualString src_;

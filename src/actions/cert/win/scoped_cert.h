@@ -4,7 +4,7 @@
 #include <windows.h>
 #include <wincrypt.h>
 
-#include "base/scoped_resource.h"
+#include "base/win/scoped_handle.h"
 
 namespace win_traits {
 
@@ -13,13 +13,19 @@ namespace win_traits {
 struct CertStore {
   using Type = HCERTSTORE;
   static Type Invalid() { return nullptr; }
-  static void Close(Type store) { ::CertCloseStore(store, CERT_CLOSE_STORE_FORCE_FLAG); }
+  static void Close(Type store) {
+    KeepLastError keep;
+    ::CertCloseStore(store, CERT_CLOSE_STORE_FORCE_FLAG);
+  }
 };
 
 struct CertContext {
   using Type = PCCERT_CONTEXT;
   static Type Invalid() { return nullptr; }
-  static void Close(Type context) { ::CertFreeCertificateContext(context); }
+  static void Close(Type context) {
+    KeepLastError keep;
+    ::CertFreeCertificateContext(context);
+  }
 };
 
 }  // namespace win_traits

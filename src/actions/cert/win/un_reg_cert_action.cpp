@@ -1,6 +1,5 @@
 #include "actions/cert/win/un_reg_cert_action.h"
 
-#include <new>
 #include <string>
 
 #include "actions/cert/win/cert_store.h"
@@ -31,10 +30,6 @@ uint32_t MaskOf(const CDualString& text, const MaskWord (&words)[N]) {
 const wchar_t* NameOrNone(const CDualString& name) { return name.IsEmpty() ? nullptr : name.Wide(); }
 
 }  // namespace
-
-CAction* CUnRegCertAction::Create(CScriptNode* node) {
-  return new (std::nothrow) CUnRegCertAction(node);
-}
 
 ResultCode CUnRegCertAction::ReadKindAttributes() {
   ResultCode result = ReadRequiredText("StoreName", &storeName_);

@@ -6,14 +6,13 @@
 
 class CUnRegCertAction : public CAction {
  public:
-  static CAction* Create(CScriptNode* node);
   explicit CUnRegCertAction(CScriptNode* node) : CAction(node) {}
   const char* KindName() const override { return "UnRegCert"; }
 
  protected:
-  ResultCode ReadKindAttributes() override;
+  [[nodiscard]] ResultCode ReadKindAttributes() override;
   void CompleteDescription(CDualString* text) const override;
-  ResultCode ExecuteKind() override;
+  [[nodiscard]] ResultCode ExecuteKind() override;
 
  private:
   CDualString storeName_;

@@ -2,11 +2,10 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
 
-#include "actions/registry/win/registry_ops.h"
-#include "base/win/system_info.h"
+#include "actions/win/target_windows.h"
+#include "base/win/registry.h"
 #include "script/script_node.h"
 
 namespace {
@@ -40,10 +39,6 @@ bool ParseHexBytes(const char* text, std::string* bytes) {
   return true;
 }
 
-CAction* CAddRegisterAction::Create(CScriptNode* node) {
-  return new (std::nothrow) CAddRegisterAction(node);
-}
-
 // A failed ValueData is the result, but Key64 and "os" are read anyway.
 ResultCode CAddRegisterAction::ReadKindAttributes() {
   ResultCode result = ReadRequiredText("Root", &root_);
@@ -64,7 +59,7 @@ void CAddRegisterAction::CompleteDescription(CDualString* text) const {
 }
 
 ResultCode CAddRegisterAction::ExecuteKind() {
-  if (IsMeantFor64BitOnly(os_) && !Is64BitWindows()) return kOk;
+  if (IsMeantForOtherWindows(os_)) return kOk;
   const HKEY root = ParseRootKeyName(root_.Wide());
   if (!root) return kErrInvalidArg;
   RegValueRef ref;

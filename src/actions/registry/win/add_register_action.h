@@ -8,14 +8,13 @@
 
 class CAddRegisterAction : public CAction {
  public:
-  static CAction* Create(CScriptNode* node);
   explicit CAddRegisterAction(CScriptNode* node) : CAction(node) {}
   const char* KindName() const override { return "AddRegister"; }
 
  protected:
-  ResultCode ReadKindAttributes() override;
+  [[nodiscard]] ResultCode ReadKindAttributes() override;
   void CompleteDescription(CDualString* text) const override;
-  ResultCode ExecuteKind() override;
+  [[nodiscard]] ResultCode ExecuteKind() override;
 
  private:
   ScopedRedirectionOff redirectionOff_;

@@ -1,16 +1,11 @@
 #include "actions/registry/win/del_register_action.h"
 
-#include <new>
 #include <string>
 
 #include "actions/registry/win/add_register_action.h"
-#include "actions/registry/win/registry_ops.h"
-#include "base/win/system_info.h"
+#include "actions/win/target_windows.h"
+#include "base/win/registry.h"
 #include "script/script_node.h"
-
-CAction* CDelRegisterAction::Create(CScriptNode* node) {
-  return new (std::nothrow) CDelRegisterAction(node);
-}
 
 ResultCode CDelRegisterAction::ReadKindAttributes() {
   ResultCode result = ReadRequiredText("Root", &root_);
@@ -30,7 +25,7 @@ void CDelRegisterAction::CompleteDescription(CDualString* text) const {
 }
 
 ResultCode CDelRegisterAction::ExecuteKind() {
-  if (IsMeantFor64BitOnly(os_) && !Is64BitWindows()) return kOk;
+  if (IsMeantForOtherWindows(os_)) return kOk;
   const HKEY root = ParseRootKeyName(root_.Wide());
   if (!root) return kErrInvalidArg;
   if (valueName_.IsEmpty()) return DeleteRegKeyTree(root, subKey_.Wide(), key64_);

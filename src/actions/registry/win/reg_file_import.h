@@ -7,4 +7,4 @@
 // Windows `use64` false takes the 32-bit editor (SysWOW64), which imports
 // into the 32-bit view. kErrInvalidArg for an empty name; otherwise the
 // result of starting the editor (its own outcome is not examined).
-ResultCode ImportRegFile(const wchar_t* file, bool use64);
+[[nodiscard]] ResultCode ImportRegFile(const wchar_t* file, bool use64);

@@ -1,14 +1,8 @@
 #include "actions/registry/win/run_reg_file_action.h"
 
-#include <new>
-
 #include "actions/registry/win/reg_file_import.h"
 #include "base/win/system_info.h"
 #include "script/script_node.h"
-
-CAction* CRunRegFileAction::Create(CScriptNode* node) {
-  return new (std::nothrow) CRunRegFileAction(node);
-}
 
 ResultCode CRunRegFileAction::ReadKindAttributes() {
   const ResultCode result = ReadRequiredText("Src", &src_);

@@ -6,14 +6,13 @@
 
 class CRunRegFileAction : public CAction {
  public:
-  static CAction* Create(CScriptNode* node);
   explicit CRunRegFileAction(CScriptNode* node) : CAction(node) {}
   const char* KindName() const override { return "RunRegFile"; }
 
  protected:
-  ResultCode ReadKindAttributes() override;
+  [[nodiscard]] ResultCode ReadKindAttributes() override;
   void CompleteDescription(CDualString* text) const override;
-  ResultCode ExecuteKind() override;
+  [[nodiscard]] ResultCode ExecuteKind() override;
 
  private:
   ScopedRedirectionOff redirectionOff_;

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/version_numbers.h"
+#include "base/version_numbers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Bytes become characters one for one, so the digits, points, commas and

@@ -5,7 +5,13 @@
 
 #include <cstdint>
 
-#include "base/setup_context.h"
+// Four version parts, each 0..65535 when they come from a version text.
+struct VersionParts {
+  uint32_t major = 0;
+  uint32_t minor = 0;
+  uint32_t build = 0;
+  uint32_t revision = 0;
+};
 
 // 1 when `text` is a valid version text, its packed value in *packed;
 // 0 otherwise (*packed is then unspecified). Spaces are ignored anywhere and

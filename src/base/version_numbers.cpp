@@ -1,4 +1,4 @@
-#include "engine/version_numbers.h"
+#include "base/version_numbers.h"
 
 #include <string>
 

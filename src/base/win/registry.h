@@ -26,19 +26,19 @@ HKEY ParseRootKeyName(const wchar_t* name);
 
 // Creates every missing key of the path, one level at a time, then sets the
 // value. A subkey beginning with "\" gives kErrGeneral.
-ResultCode WriteRegValue(const RegValueRef& ref, DWORD type, const BYTE* data, DWORD byteCount);
+[[nodiscard]] ResultCode WriteRegValue(const RegValueRef& ref, DWORD type, const BYTE* data, DWORD byteCount);
 
 // Two-call protocol on `count` (characters, terminator included): without a
 // buffer the needed count is stored; a smaller buffer gives
 // kErrBufferTooSmall with the needed count stored.
-ResultCode ReadRegString(const RegValueRef* ref, wchar_t* buffer, uint32_t* count);
-ResultCode ReadRegDword(const RegValueRef* ref, DWORD* out);
+[[nodiscard]] ResultCode ReadRegString(const RegValueRef* ref, wchar_t* buffer, uint32_t* count);
+[[nodiscard]] ResultCode ReadRegDword(const RegValueRef* ref, DWORD* out);
 
 // An empty value name gives kErrInvalidArg (use DeleteRegKeyTree for keys).
-ResultCode DeleteRegValue(const RegValueRef& ref);
+[[nodiscard]] ResultCode DeleteRegValue(const RegValueRef& ref);
 
 // Deletes a key that has no subkeys.
-ResultCode DeleteRegKey(HKEY root, const wchar_t* subKey, bool use64);
+[[nodiscard]] ResultCode DeleteRegKey(HKEY root, const wchar_t* subKey, bool use64);
 
 // Deletes a key with all its subkeys and values.
-ResultCode DeleteRegKeyTree(HKEY root, const wchar_t* subKey, bool use64);
+[[nodiscard]] ResultCode DeleteRegKeyTree(HKEY root, const wchar_t* subKey, bool use64);

@@ -7,7 +7,7 @@
 
 // The last-error code after a failed call. Some calls fail without setting
 // it; a failure must never read as success, so 0 becomes kErrGeneral.
-inline ResultCode LastErrorOrFailure() {
+[[nodiscard]] inline ResultCode LastErrorOrFailure() {
   const DWORD error = ::GetLastError();
   return error != ERROR_SUCCESS ? error : kErrGeneral;
 }

@@ -1,10 +1,11 @@
-#include "actions/registry/win/registry_ops.h"
+#include "base/win/registry.h"
 
 #include <cstring>
 #include <cwchar>
 #include <string>
 
 #include "base/win/scoped_handle.h"
+#include "base/win/system_functions.h"
 #include "base/win/system_info.h"
 
 namespace {
@@ -119,11 +120,9 @@ ResultCode DeleteRegValue(const RegValueRef& ref) {
 
 ResultCode DeleteRegKey(HKEY root, const wchar_t* subKey, bool use64) {
   if (!Is64BitWindows()) return static_cast<ResultCode>(::RegDeleteKeyW(root, subKey));
-  ScopedLibrary advapi(::LoadLibraryW(L"Advapi32.dll"));
-  if (!advapi) return static_cast<ResultCode>(::GetLastError());
-  const auto deleteKeyEx = reinterpret_cast<RegDeleteKeyExFn>(
-      reinterpret_cast<void*>(::GetProcAddress(advapi.Get(), "RegDeleteKeyExW")));
-  if (!deleteKeyEx) return static_cast<ResultCode>(::GetLastError());
+  static const auto deleteKeyEx =
+      LookUpSystemFunction<RegDeleteKeyExFn>(L"advapi32", "RegDeleteKeyExW");
+  if (!deleteKeyEx) return ERROR_PROC_NOT_FOUND;
   return static_cast<ResultCode>(
       deleteKeyEx(root, subKey, kAccessWrite | (use64 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY), 0));
 }
