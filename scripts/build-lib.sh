@@ -6,13 +6,11 @@
 # build_tree DIR NAME: ninja in DIR without its progress lines. The status
 # is ninja's own, not the filter's.
 build_tree() {
-  local status=0
-  ninja -C "$1" > >(grep -v '^\[' || true) 2>&1 || status=$?
-  wait $! 2>/dev/null || true
-  if [ "$status" -ne 0 ]; then
-    echo "the $2 build failed (ninja exit code $status)" >&2
-    return 1
-  fi
+  local -
+  set -o pipefail
+  if ninja -C "$1" 2>&1 | { grep -v '^\[' || true; }; then return 0; fi
+  echo "the $2 build failed" >&2
+  return 1
 }
 
 configure_and_build_win() {

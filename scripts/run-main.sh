@@ -1,19 +1,23 @@
 #!/usr/bin/env bash
 # The main job: sets everything up, builds every Windows output and says what
-# was built and where.
+# each is and where it is. Fails, with the compiler's errors, when the build
+# fails.
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bash "$ROOT/scripts/setup-deps.sh"
 . "$ROOT/scripts/build-lib.sh"
 configure_and_build_win
-list_outputs() {  # list_outputs FIND-ARGS...: path and size of the .exe/.dll found
-  find "$@" -type f \( -name '*.exe' -o -name '*.dll' \) -printf '%p\t%s\n' | sort |
-    awk -F'\t' '{ printf "  %-56s %10d bytes\n", $1, $2 }'
+
+# show PATH WHAT: one output, its size and what it is for
+show() {
+  [ -f "$ROOT/$1" ] || { echo "missing output: $1" >&2; exit 1; }
+  printf '  %-48s %9d bytes  %s\n' "$1" "$(stat -c %s "$ROOT/$1")" "$2"
 }
-cd "$ROOT/build/win"
 echo
-echo "Windows outputs (32-bit, static), in $ROOT/build/win:"
-echo "Tools:"
-list_outputs tools
-echo "Test programs and their helpers (run under Wine by scripts/run-tests.sh):"
-list_outputs tests -path tests/package/stub_fixture -prune -o
+echo "Outputs (.exe: 32-bit Windows programs, static, for Windows 7 SP1 and later):"
+show build/win/tools/setup-pack/setup-pack.exe \
+  "packaging tool for Windows: pack, list, extract, build, show-script"
+show build/win/host-tools/tools/setup-pack/setup-pack \
+  "the same tool for this Linux host (used by the build)"
+tests=$(find "$ROOT/build/win/tests" -name '*.exe' -not -path '*/wine/*' | wc -l)
+echo "The $tests test programs under build/win/tests are run by scripts/run-tests.sh."
