@@ -1,0 +1,32 @@
+// How a run starts: the run mode and the switches read from the command
+// line, and the names of the temporary files a run makes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/setup_context.h"
+
+struct CommandLineChoice {
+  SetupMode mode = ModeUnset;
+  bool silent = false;               // "/SILENT", "/S", "-S"
+  bool uninstallCopy = false;        // "/UNINSTALL_COPY": delete our own file at the end
+  bool selfDeletePermitted = true;   // false only for the uninstaller that relaunches
+};
+
+// `arguments` come after the program name; `programFileName` is the running
+// program's file name (a full path is fine: only its last part counts).
+// Switches compare without letter case; the first mode switch wins and
+// unknown arguments are ignored. Without a mode switch, a program whose
+// file name contains "uninstall.exe" (any case) is the uninstall launcher.
+CommandLineChoice ParseCommandLine(const std::vector<std::wstring>& arguments,
+                                   const std::wstring& programFileName);
+
+// The arguments of the uninstaller's temporary copy.
+std::wstring UninstallCopyArguments(bool silent);
+
+// "<temp>BrannicV2Package_XXXXXXXX\" and "<temp>Uninstallation_XXXXXXXX.exe":
+// `tempDir` as GetTempPath gives it, with its trailing backslash.
+std::wstring ExtractionDirectoryName(const std::wstring& tempDir, uint32_t number);
+std::wstring UninstallCopyName(const std::wstring& tempDir, uint32_t number);
