@@ -42,23 +42,32 @@ ProcessPattern PatternFor(const wchar_t* name) {
   return pattern;
 }
 
-bool ReadFirstModulePath(DWORD processId, wchar_t (&path)[kImagePathChars]) {
-  ScopedHandle process(
-      ::OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId));
+class CSystemProcessOpener : public CProcessOpener {
+ public:
+  HANDLE Open(DWORD access, DWORD id) override { return ::OpenProcess(access, FALSE, id); }
+};
+
+bool ReadFirstModulePath(CProcessOpener* opener, DWORD processId,
+                         wchar_t (&path)[kImagePathChars]) {
+  ScopedHandle process(opener->Open(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, processId));
   return process && ::GetModuleFileNameExW(process.Get(), nullptr, path, kImagePathChars);
 }
 
 // A 32-bit process cannot read the module list of a 64-bit one; the system
 // still tells it the program file.
-bool ReadProcessImageName(DWORD processId, wchar_t (&path)[kImagePathChars]) {
-  ScopedHandle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+bool ReadProcessImageName(CProcessOpener* opener, DWORD processId,
+                          wchar_t (&path)[kImagePathChars]) {
+  ScopedHandle process(opener->Open(PROCESS_QUERY_LIMITED_INFORMATION, processId));
   DWORD chars = kImagePathChars;
   return process && ::QueryFullProcessImageNameW(process.Get(), 0, path, &chars);
 }
 
 // The program file of a process; false when it cannot be queried.
-bool ReadImagePath(DWORD processId, wchar_t (&path)[kImagePathChars], PathBuffer* name) {
-  if (!ReadFirstModulePath(processId, path) && !ReadProcessImageName(processId, path)) return false;
+bool ReadImagePath(CProcessOpener* opener, DWORD processId, wchar_t (&path)[kImagePathChars],
+                   PathBuffer* name) {
+  if (!ReadFirstModulePath(opener, processId, path) &&
+      !ReadProcessImageName(opener, processId, path))
+    return false;
   name->Copy(path);
   ::PathStripPathW(name->Data());
   return true;
@@ -66,8 +75,8 @@ bool ReadImagePath(DWORD processId, wchar_t (&path)[kImagePathChars], PathBuffer
 
 // Asks the process's window to close, gives it a moment, then terminates the
 // process in any case. 0 when the process is gone.
-ResultCode EndMatchingProcess(DWORD processId) {
-  ScopedHandle process(::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, processId));
+ResultCode EndMatchingProcess(CProcessOpener* opener, DWORD processId) {
+  ScopedHandle process(opener->Open(PROCESS_TERMINATE | SYNCHRONIZE, processId));
   if (!process) return kOk;
   if (HWND window = FindProcessWindow(processId)) {
     ::PostMessageW(window, WM_CLOSE, 0, 0);
@@ -99,7 +108,12 @@ ResultCode ListProcessIds(std::vector<DWORD>* ids, size_t firstCapacity) {
 }
 
 ResultCode KillProcessByName(const wchar_t* name) {
-  if (!name || !*name) return kErrInvalidArg;
+  CSystemProcessOpener system;
+  return KillProcessByName(name, &system);
+}
+
+ResultCode KillProcessByName(const wchar_t* name, CProcessOpener* opener) {
+  if (!name || !*name || !opener) return kErrInvalidArg;
   const ProcessPattern pattern = PatternFor(name);
   EnablePrivilege(SE_DEBUG_NAME, true);
 
@@ -109,9 +123,9 @@ ResultCode KillProcessByName(const wchar_t* name) {
   for (DWORD id : ids) {
     wchar_t imagePath[kImagePathChars] = {};
     PathBuffer imageName;
-    if (!ReadImagePath(id, imagePath, &imageName)) continue;
+    if (!ReadImagePath(opener, id, imagePath, &imageName)) continue;
     if (!pattern.Matches(imagePath, imageName.Get())) continue;
-    const ResultCode ended = EndMatchingProcess(id);
+    const ResultCode ended = EndMatchingProcess(opener, id);
     if (ended != kOk) result = ended;
   }
   return result;
