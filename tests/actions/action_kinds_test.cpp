@@ -244,4 +244,30 @@ TEST_F(KindTest, DelDirChecksForEmptinessByDefault) {
   }
 }
 
+// A tree whose directory fits a path but holds a file whose path does not,
+// directly or one level down: what fits goes, and the file left behind is
+// reported rather than passed over.
+TEST_F(KindTest, DelDirReportsAChildPathTooLongForItsBuffer) {
+  const std::wstring longName = std::wstring(100, L'f') + L".txt";
+  for (const wchar_t* level : {L"", L"\\sub"}) {
+    SCOPED_TRACE(testing::Message() << "below \"" << level << "\"");
+    const std::wstring root = temp_ / std::wstring(150, L'd');
+    const std::wstring parent = root + level;
+    ::CreateDirectoryW(root.c_str(), nullptr);
+    ::CreateDirectoryW(parent.c_str(), nullptr);
+    const std::wstring tooLong = L"\\\\?\\" + parent + L"\\" + longName;
+    ASSERT_GT(tooLong.size() - 4, 259u);
+    ASSERT_TRUE(WriteFileBytes(tooLong, "x"));
+    ASSERT_TRUE(WriteFileBytes(root + L"\\short.txt", "x"));
+
+    EXPECT_EQ(kErrBufferTooSmall, Run("<DelDir" + Attr("Src", root) + " CheckIsEmpty=\"false\"/>"));
+    EXPECT_TRUE(FileExists(tooLong));
+    EXPECT_FALSE(FileExists(root + L"\\short.txt"));
+
+    ASSERT_TRUE(::DeleteFileW(tooLong.c_str()));
+    ::RemoveDirectoryW(parent.c_str());
+    ::RemoveDirectoryW(root.c_str());
+  }
+}
+
 }  // namespace
