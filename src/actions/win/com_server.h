@@ -11,5 +11,10 @@
 // error. The registrar's own outcome is not examined.
 ResultCode RegisterComServer(const wchar_t* file, bool use64, bool registering);
 
+// RegisterComServer with the registrar taken from below `windowsDir` instead
+// of the system's Windows directory.
+ResultCode RegisterComServerFrom(const wchar_t* windowsDir, const wchar_t* file, bool use64,
+                                 bool registering);
+
 // True when this 32-bit process runs on 64-bit Windows.
 bool IsWow64();
