@@ -162,22 +162,39 @@ bool IsPendingRename(const std::wstring& path) {
   return false;
 }
 
-bool WaitForRegistration(const std::wstring& server, const std::wstring& what) {
+namespace {
+
+// Waits until the text recorded for `server` satisfies `done`; answers the
+// last text read.
+template <typename Done>
+std::wstring WaitForRecordWhere(const std::wstring& server, Done done) {
   ScopedRegKey key;
   if (::RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\SetupActionTests\\Registrations", 0,
                         nullptr, 0, KEY_QUERY_VALUE | KEY_NOTIFY, nullptr, key.Receive(),
                         nullptr) != ERROR_SUCCESS)
-    return false;
+    return {};
   ScopedHandle changed(::CreateEventW(nullptr, FALSE, FALSE, nullptr));
   const DWORD deadline = ::GetTickCount() + kPatience;
   for (;;) {
     // Armed before reading, so a change between the two is not missed.
     ::RegNotifyChangeKeyValue(key.Get(), FALSE, REG_NOTIFY_CHANGE_LAST_SET, changed.Get(), TRUE);
-    if (ReadRegistryText(key.Get(), server.c_str()).c_str() == what) return true;
+    const std::wstring text = ReadRegistryText(key.Get(), server.c_str()).c_str();
+    if (done(text)) return text;
     const DWORD now = ::GetTickCount();
-    if (static_cast<int32_t>(deadline - now) <= 0) return false;
+    if (static_cast<int32_t>(deadline - now) <= 0) return text;
     ::WaitForSingleObject(changed.Get(), deadline - now);
   }
+}
+
+}  // namespace
+
+bool WaitForRegistration(const std::wstring& server, const std::wstring& what) {
+  return WaitForRecordWhere(server, [&what](const std::wstring& text) { return text == what; }) ==
+         what;
+}
+
+std::wstring WaitForAnyRecord(const std::wstring& server) {
+  return WaitForRecordWhere(server, [](const std::wstring& text) { return !text.empty(); });
 }
 
 }  // namespace action_test

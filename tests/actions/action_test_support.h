@@ -89,6 +89,9 @@ bool IsPendingRename(const std::wstring& path);
 
 // Waits until the test COM servers have recorded `what` for `server`.
 bool WaitForRegistration(const std::wstring& server, const std::wstring& what);
+// Waits until anything is recorded for `server` and answers it (empty when
+// nothing came).
+std::wstring WaitForAnyRecord(const std::wstring& server);
 
 // How long a test waits for anything another process does.
 constexpr DWORD kPatience = 60000;

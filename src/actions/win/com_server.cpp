@@ -25,7 +25,9 @@ ResultCode BuildCommandLine(const wchar_t* windowsDir, const wchar_t* file, bool
     // There is no 64-bit registrar on 32-bit Windows.
     return kErrInvalidArg;
   }
-  return line->Format(L"%ls%ls%ls /s \"%ls\"", windowsDir, registrar,
+  // Quoted like the file: unquoted, a space in the Windows directory would
+  // make the system start whatever program bears the name before it.
+  return line->Format(L"\"%ls%ls\"%ls /s \"%ls\"", windowsDir, registrar,
                       registering ? L"" : L" /u", file);
 }
 

@@ -12,6 +12,9 @@
 //   /regserver, /unregserver
 //                         records the registration in the test registry key
 //                         (as a COM server program would register itself)
+//   ... /s SERVER         as a stand-in for regsvr32 (the last two arguments,
+//                         whatever precedes them): records its own path for
+//                         SERVER in the test registry key
 #include <windows.h>
 
 #include <cwchar>
@@ -111,5 +114,10 @@ int wmain(int argc, wchar_t** argv) {
   if (mode == L"block" && argc == 4) return RunBlock(argv[2], argv[3]);
   if (mode == L"/regserver") return RecordRegistration(nullptr, L"exe-registered") ? 0 : 2;
   if (mode == L"/unregserver") return RecordRegistration(nullptr, L"exe-unregistered") ? 0 : 2;
+  if (argc >= 3 && std::wstring(argv[argc - 2]) == L"/s") {
+    wchar_t self[MAX_PATH] = {};
+    if (!::GetModuleFileNameW(nullptr, self, MAX_PATH)) return 2;
+    return RecordFor(argv[argc - 1], self) ? 0 : 2;
+  }
   return kUsageError;
 }
