@@ -40,5 +40,6 @@ ResultCode DeleteRegValue(const RegValueRef& ref);
 // Deletes a key that has no subkeys.
 ResultCode DeleteRegKey(HKEY root, const wchar_t* subKey, bool use64);
 
-// Deletes a key with all its subkeys and values.
+// Deletes a key with all its subkeys and values. A symbolic link among them,
+// or the key itself a link, is deleted as the link; what it leads to stays.
 ResultCode DeleteRegKeyTree(HKEY root, const wchar_t* subKey, bool use64);
