@@ -158,11 +158,15 @@ ResultCode DeleteRegValue(const RegValueRef& ref) {
 }
 
 ResultCode DeleteRegKey(HKEY root, const wchar_t* subKey, bool use64) {
+  return DeleteRegKey(root, subKey, use64, ::GetProcAddress);
+}
+
+ResultCode DeleteRegKey(HKEY root, const wchar_t* subKey, bool use64, ProcedureLookup lookUp) {
   if (!Is64BitWindows()) return static_cast<ResultCode>(::RegDeleteKeyW(root, subKey));
   ScopedLibrary advapi(::LoadLibraryW(L"Advapi32.dll"));
   if (!advapi) return static_cast<ResultCode>(::GetLastError());
   const auto deleteKeyEx = reinterpret_cast<RegDeleteKeyExFn>(
-      reinterpret_cast<void*>(::GetProcAddress(advapi.Get(), "RegDeleteKeyExW")));
+      reinterpret_cast<void*>(lookUp(advapi.Get(), "RegDeleteKeyExW")));
   if (!deleteKeyEx) return static_cast<ResultCode>(::GetLastError());
   return static_cast<ResultCode>(
       deleteKeyEx(root, subKey, kAccessWrite | (use64 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY), 0));
