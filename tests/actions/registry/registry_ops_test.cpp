@@ -221,6 +221,22 @@ TEST_F(RegistryOpsTest, TreeDeletionDeletesLinksNotWhatTheyLeadTo) {
   }
 }
 
+// A lookup that fails and leaves the last error at 0, as some system calls
+// do.
+FARPROC WINAPI LookUpNothingSilently(HMODULE, LPCSTR) {
+  ::SetLastError(ERROR_SUCCESS);
+  return nullptr;
+}
+
+TEST_F(RegistryOpsTest, AFailureWithoutAReasonIsStillAFailure) {
+  if (!test_env::InWin64Prefix()) GTEST_SKIP() << "32-bit Windows deletes keys without a lookup";
+  const std::wstring path = Path(L"kept");
+  RegValueRef ref = Ref(HKEY_CURRENT_USER, path, L"v");
+  ASSERT_EQ(kOk, WriteString(ref, L"x"));
+  EXPECT_EQ(kErrGeneral, DeleteRegKey(HKEY_CURRENT_USER, path.c_str(), false, LookUpNothingSilently));
+  EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, path));
+}
+
 TEST_F(RegistryOpsTest, ViewsAreSeparateOnlyOn64BitWindows) {
   const std::wstring path = Path(L"view");
   for (bool use64 : {false, true}) {

@@ -3,15 +3,15 @@
 #include <windows.h>
 
 #include "actions/win/process_operations.h"
+#include "actions/win/system_error.h"
 #include "base/text_buffer.h"
 #include "base/win/system_info.h"
 
 ResultCode ImportRegFile(const wchar_t* file, bool use64) {
   if (!file || !*file) return kErrInvalidArg;
   PathBuffer editor;
-  if (!::GetWindowsDirectoryW(editor.Data(), static_cast<UINT>(editor.Capacity()))) {
-    return ::GetLastError() ? ::GetLastError() : kErrGeneral;
-  }
+  if (!::GetWindowsDirectoryW(editor.Data(), static_cast<UINT>(editor.Capacity())))
+    return LastErrorOrFailure();
   const ResultCode named = editor.Append(Is64BitWindows() && !use64 ? L"\\SysWOW64\\regedit.exe"
                                                                     : L"\\regedit.exe");
   // The file name is quoted: the usual temporary directory lies under a user

@@ -164,10 +164,10 @@ ResultCode DeleteRegKey(HKEY root, const wchar_t* subKey, bool use64) {
 ResultCode DeleteRegKey(HKEY root, const wchar_t* subKey, bool use64, ProcedureLookup lookUp) {
   if (!Is64BitWindows()) return static_cast<ResultCode>(::RegDeleteKeyW(root, subKey));
   ScopedLibrary advapi(::LoadLibraryW(L"Advapi32.dll"));
-  if (!advapi) return static_cast<ResultCode>(::GetLastError());
+  if (!advapi) return LastErrorOrFailure();
   const auto deleteKeyEx = reinterpret_cast<RegDeleteKeyExFn>(
       reinterpret_cast<void*>(lookUp(advapi.Get(), "RegDeleteKeyExW")));
-  if (!deleteKeyEx) return static_cast<ResultCode>(::GetLastError());
+  if (!deleteKeyEx) return LastErrorOrFailure();
   return static_cast<ResultCode>(
       deleteKeyEx(root, subKey, kAccessWrite | (use64 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY), 0));
 }
