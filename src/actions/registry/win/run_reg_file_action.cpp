@@ -26,5 +26,9 @@ void CRunRegFileAction::CompleteDescription(CDualString* text) const {
 // Windows only: scripts carry one file per bitness.
 ResultCode CRunRegFileAction::ExecuteKind() {
   if (IsMeantFor64BitOnly(os_) != Is64BitWindows()) return kOk;
-  return ImportRegFile(src_.Wide(), key64_);
+  return StartImport(src_.Wide(), key64_);
+}
+
+ResultCode CRunRegFileAction::StartImport(const wchar_t* file, bool use64) const {
+  return ImportRegFile(file, use64);
 }

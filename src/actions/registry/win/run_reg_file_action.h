@@ -14,6 +14,9 @@ class CRunRegFileAction : public CAction {
   ResultCode ReadKindAttributes() override;
   void CompleteDescription(CDualString* text) const override;
   ResultCode ExecuteKind() override;
+  // Imports `file` with the editor (ImportRegFile); a test observes the
+  // start in its place.
+  virtual ResultCode StartImport(const wchar_t* file, bool use64) const;
 
  private:
   ScopedRedirectionOff redirectionOff_;
