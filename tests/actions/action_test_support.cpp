@@ -23,6 +23,22 @@ std::wstring ReadRegistryText(HKEY key, const wchar_t* name) {
   return text;
 }
 
+// The machine field of a PE file's header, 0 when it cannot be read.
+WORD MachineOf(const std::wstring& path) {
+  ScopedHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, 0, nullptr));
+  IMAGE_DOS_HEADER dos = {};
+  DWORD signature = 0, read = 0;
+  IMAGE_FILE_HEADER header = {};
+  if (!file || !::ReadFile(file.Get(), &dos, sizeof dos, &read, nullptr) || read != sizeof dos ||
+      ::SetFilePointer(file.Get(), dos.e_lfanew, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER ||
+      !::ReadFile(file.Get(), &signature, sizeof signature, &read, nullptr) ||
+      signature != IMAGE_NT_SIGNATURE ||
+      !::ReadFile(file.Get(), &header, sizeof header, &read, nullptr))
+    return 0;
+  return header.Machine;
+}
+
 }  // namespace
 
 std::wstring UniqueName(const wchar_t* prefix) {
@@ -134,6 +150,12 @@ DWORD Probe::ExitCode() const {
   DWORD code = 0;
   ::GetExitCodeProcess(process_.Get(), &code);
   return code;
+}
+
+bool FileSystemRedirectionIsOff() {
+  wchar_t windows[MAX_PATH] = {};
+  ::GetWindowsDirectoryW(windows, MAX_PATH);
+  return MachineOf(std::wstring(windows) + L"\\System32\\kernel32.dll") == IMAGE_FILE_MACHINE_AMD64;
 }
 
 std::vector<std::wstring> PendingRenames() {

@@ -82,6 +82,11 @@ class Probe {
   uint32_t id_ = 0;
 };
 
+// Whether the calling thread's WOW64 file-system redirection is off, as
+// file operations see it: only then does "System32" reach the 64-bit system
+// directory. Always false on 32-bit Windows.
+bool FileSystemRedirectionIsOff();
+
 // The entries of PendingFileRenameOperations.
 std::vector<std::wstring> PendingRenames();
 // True when some entry ends with `path` (entries carry an NT prefix).
