@@ -13,8 +13,8 @@ ResultCode RegisterComServer(const wchar_t* file, bool use64, bool registering);
 
 // RegisterComServer with the registrar taken from below `windowsDir` instead
 // of the system's Windows directory.
-ResultCode RegisterComServerFrom(const wchar_t* windowsDir, const wchar_t* file, bool use64,
-                                 bool registering);
+[[nodiscard]] ResultCode RegisterComServerFrom(const wchar_t* windowsDir, const wchar_t* file,
+                                               bool use64, bool registering);
 
 // True when this 32-bit process runs on 64-bit Windows.
 bool IsWow64();

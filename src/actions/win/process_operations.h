@@ -29,7 +29,7 @@ class CProcessOpener {
 };
 
 // KillProcessByName, reaching processes through `opener`.
-ResultCode KillProcessByName(const wchar_t* name, CProcessOpener* opener);
+[[nodiscard]] ResultCode KillProcessByName(const wchar_t* name, CProcessOpener* opener);
 
 // Ends one process, asking its window to close first. True when the process
 // was seen to end.

@@ -43,7 +43,8 @@ ResultCode DeleteRegKey(HKEY root, const wchar_t* subKey, bool use64);
 // How DeleteRegKey finds the view-aware deletion on 64-bit Windows: the
 // system's GetProcAddress, or a stand-in that fails as a lookup can.
 using ProcedureLookup = FARPROC(WINAPI*)(HMODULE, LPCSTR);
-ResultCode DeleteRegKey(HKEY root, const wchar_t* subKey, bool use64, ProcedureLookup lookUp);
+[[nodiscard]] ResultCode DeleteRegKey(HKEY root, const wchar_t* subKey, bool use64,
+                                      ProcedureLookup lookUp);
 
 // Deletes a key with all its subkeys and values. A symbolic link among them,
 // or the key itself a link, is deleted as the link; what it leads to stays.
