@@ -23,5 +23,6 @@ int MapInstalledVersion(ResultCode readResult, const VersionParts& installed,
 // Reads "DisplayVersion" of the product's entry under the machine's
 // "SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall" key, in the 32-bit view. A text that is not a valid
 // version counts as 0.0.0.0. kErrInvalidArg for no product code or output;
-// otherwise the registry read's error unchanged (2 when absent).
+// kErrBufferTooSmall for a code too long for the key path; otherwise the
+// registry read's error unchanged (2 when absent).
 [[nodiscard]] ResultCode ReadInstalledVersion(const wchar_t* productCode, VersionParts* out);

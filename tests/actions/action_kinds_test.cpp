@@ -244,4 +244,106 @@ TEST_F(KindTest, DelDirChecksForEmptinessByDefault) {
   }
 }
 
+// A tree whose directory fits a path but holds a file whose path does not,
+// directly or one level down: what fits goes, and the file left behind is
+// reported rather than passed over.
+TEST_F(KindTest, DelDirReportsAChildPathTooLongForItsBuffer) {
+  const std::wstring longName = std::wstring(100, L'f') + L".txt";
+  for (const wchar_t* level : {L"", L"\\sub"}) {
+    SCOPED_TRACE(testing::Message() << "below \"" << level << "\"");
+    const std::wstring root = temp_ / std::wstring(150, L'd');
+    const std::wstring parent = root + level;
+    ::CreateDirectoryW(root.c_str(), nullptr);
+    ::CreateDirectoryW(parent.c_str(), nullptr);
+    const std::wstring tooLong = L"\\\\?\\" + parent + L"\\" + longName;
+    ASSERT_GT(tooLong.size() - 4, 259u);
+    ASSERT_TRUE(WriteFileBytes(tooLong, "x"));
+    ASSERT_TRUE(WriteFileBytes(root + L"\\short.txt", "x"));
+
+    EXPECT_EQ(kErrBufferTooSmall, Run("<DelDir" + Attr("Src", root) + " CheckIsEmpty=\"false\"/>"));
+    EXPECT_TRUE(FileExists(tooLong));
+    EXPECT_FALSE(FileExists(root + L"\\short.txt"));
+
+    ASSERT_TRUE(::DeleteFileW(tooLong.c_str()));
+    ::RemoveDirectoryW(parent.c_str());
+    ::RemoveDirectoryW(root.c_str());
+  }
+}
+
+// On 64-bit Windows the kinds that work with paths of the system's own
+// directories (and the registry kinds) hold file-system redirection off for
+// as long as they live; the others leave it alone. Once each is gone it is on
+// again. Each element lets Execute do its work without side effects.
+TEST_F(KindTest, RedirectionIsOffWhileTheKindsThatNeedItLive) {
+  const bool win64 = test_env::InWin64Prefix();
+  const std::wstring source = temp_ / L"source.txt";
+  ASSERT_TRUE(WriteFileBytes(source, "x"));
+  const std::string missing = Attr("Src", temp_ / L"missing");
+  const struct {
+    const char* kind;
+    std::string element;
+    bool switchesOff;
+  } cases[] = {
+      {"KillProcess", "<KillProcess" + Attr("Name", UniqueName(L"none") + L".exe") + "/>", true},
+      {"StartProcess", "<StartProcess" + missing + "/>", false},
+      {"File", "<File" + Attr("Src", source) + Attr("Dest", temp_ / L"copy.txt") + "/>", true},
+      {"DelFile", "<DelFile" + missing + "/>", true},
+      {"DelDir", "<DelDir" + missing + "/>", true},
+      {"AddRegister",
+       "<AddRegister Root=\"none\" SubKey=\"x\" ValueType=\"REG_SZ\" ValueData=\"x\"/>", true},
+      // Meant for the other bitness, so that no editor runs.
+      {"RunRegFile", "<RunRegFile" + missing + (win64 ? "" : " os=\"os64\"") + "/>", true},
+      {"DelRegister", "<DelRegister Root=\"none\" SubKey=\"x\"/>", true},
+      {"RegCertFile", "<RegCertFile" + missing + "/>", false},
+      {"UnRegCert", "<UnRegCert/>", false},
+  };
+  ASSERT_FALSE(FileSystemRedirectionIsOff());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    ActionScript script(c.element, kDescriptions);
+    ASSERT_TRUE(script.IsLoaded());
+    {
+      std::unique_ptr<CAction> action(factory_.CreateAction(script.Action(0)));
+      ASSERT_NE(nullptr, action);
+      ASSERT_STREQ(c.kind, action->KindName());
+      EXPECT_EQ(win64 && c.switchesOff, FileSystemRedirectionIsOff()) << "once created";
+      (void)action->Execute(nullptr);
+      EXPECT_EQ(win64 && c.switchesOff, FileSystemRedirectionIsOff()) << "after Execute";
+    }
+    EXPECT_FALSE(FileSystemRedirectionIsOff()) << "once destroyed";
+  }
+}
+
+bool ExistsInNativeSystemDirectory(const std::wstring& path, bool directory) {
+  SetWow64FsRedirection(true);
+  const bool exists = directory ? DirectoryExists(path) : FileExists(path);
+  SetWow64FsRedirection(false);
+  return exists;
+}
+
+// What the file kinds do to a path in System32 happens in the 64-bit system
+// directory, not in the 32-bit one that a 32-bit program sees by that name.
+TEST_F(KindTest, FileKindsWorkInThe64BitSystemDirectory) {
+  if (!test_env::InWin64Prefix()) GTEST_SKIP() << "only 64-bit Windows redirects";
+  wchar_t windows[MAX_PATH] = {};
+  ASSERT_NE(0u, ::GetWindowsDirectoryW(windows, MAX_PATH));
+  const std::wstring file = std::wstring(windows) + L"\\System32\\" + UniqueName(L"kind") + L".txt";
+  const std::wstring source = temp_ / L"source.txt";
+  ASSERT_TRUE(WriteFileBytes(source, "x"));
+
+  EXPECT_EQ(kOk, Run("<File" + Attr("Src", source) + Attr("Dest", file) + "/>"));
+  EXPECT_TRUE(ExistsInNativeSystemDirectory(file, false));
+  EXPECT_FALSE(FileExists(file)) << "copied into SysWOW64";
+  EXPECT_EQ(kOk, Run("<DelFile" + Attr("Src", file) + "/>"));
+  EXPECT_FALSE(ExistsInNativeSystemDirectory(file, false));
+
+  const std::wstring directory = std::wstring(windows) + L"\\System32\\" + UniqueName(L"kind");
+  SetWow64FsRedirection(true);
+  const bool created = ::CreateDirectoryW(directory.c_str(), nullptr);
+  SetWow64FsRedirection(false);
+  ASSERT_TRUE(created);
+  EXPECT_EQ(kOk, Run("<DelDir" + Attr("Src", directory) + "/>"));
+  EXPECT_FALSE(ExistsInNativeSystemDirectory(directory, true));
+}
+
 }  // namespace

@@ -23,6 +23,22 @@ std::wstring ReadRegistryText(HKEY key, const wchar_t* name) {
   return text;
 }
 
+// The machine field of a PE file's header, 0 when it cannot be read.
+WORD MachineOf(const std::wstring& path) {
+  ScopedHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, 0, nullptr));
+  IMAGE_DOS_HEADER dos = {};
+  DWORD signature = 0, read = 0;
+  IMAGE_FILE_HEADER header = {};
+  if (!file || !::ReadFile(file.Get(), &dos, sizeof dos, &read, nullptr) || read != sizeof dos ||
+      ::SetFilePointer(file.Get(), dos.e_lfanew, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER ||
+      !::ReadFile(file.Get(), &signature, sizeof signature, &read, nullptr) ||
+      signature != IMAGE_NT_SIGNATURE ||
+      !::ReadFile(file.Get(), &header, sizeof header, &read, nullptr))
+    return 0;
+  return header.Machine;
+}
+
 }  // namespace
 
 std::wstring UniqueName(const wchar_t* prefix) {
@@ -132,6 +148,12 @@ DWORD Probe::ExitCode() const {
   return code;
 }
 
+bool FileSystemRedirectionIsOff() {
+  wchar_t windows[MAX_PATH] = {};
+  ::GetWindowsDirectoryW(windows, MAX_PATH);
+  return MachineOf(std::wstring(windows) + L"\\System32\\kernel32.dll") == IMAGE_FILE_MACHINE_AMD64;
+}
+
 std::vector<std::wstring> PendingRenames() {
   std::vector<std::wstring> entries;
   ScopedRegKey key;
@@ -158,22 +180,39 @@ bool IsPendingRename(const std::wstring& path) {
   return false;
 }
 
-bool WaitForRegistration(const std::wstring& server, const std::wstring& what) {
+namespace {
+
+// Waits until the text recorded for `server` satisfies `done`; answers the
+// last text read.
+template <typename Done>
+std::wstring WaitForRecordWhere(const std::wstring& server, Done done) {
   ScopedRegKey key;
   if (::RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\SetupActionTests\\Registrations", 0,
                         nullptr, 0, KEY_QUERY_VALUE | KEY_NOTIFY, nullptr, key.Receive(),
                         nullptr) != ERROR_SUCCESS)
-    return false;
+    return {};
   ScopedHandle changed(::CreateEventW(nullptr, FALSE, FALSE, nullptr));
   const DWORD deadline = ::GetTickCount() + kPatience;
   for (;;) {
     // Armed before reading, so a change between the two is not missed.
     ::RegNotifyChangeKeyValue(key.Get(), FALSE, REG_NOTIFY_CHANGE_LAST_SET, changed.Get(), TRUE);
-    if (ReadRegistryText(key.Get(), server.c_str()).c_str() == what) return true;
+    const std::wstring text = ReadRegistryText(key.Get(), server.c_str()).c_str();
+    if (done(text)) return text;
     const DWORD now = ::GetTickCount();
-    if (static_cast<int32_t>(deadline - now) <= 0) return false;
+    if (static_cast<int32_t>(deadline - now) <= 0) return text;
     ::WaitForSingleObject(changed.Get(), deadline - now);
   }
+}
+
+}  // namespace
+
+bool WaitForRegistration(const std::wstring& server, const std::wstring& what) {
+  return WaitForRecordWhere(server, [&what](const std::wstring& text) { return text == what; }) ==
+         what;
+}
+
+std::wstring WaitForAnyRecord(const std::wstring& server) {
+  return WaitForRecordWhere(server, [](const std::wstring& text) { return !text.empty(); });
 }
 
 }  // namespace action_test

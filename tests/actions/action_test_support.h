@@ -82,6 +82,11 @@ class Probe {
   uint32_t id_ = 0;
 };
 
+// Whether the calling thread's WOW64 file-system redirection is off, as
+// file operations see it: only then does "System32" reach the 64-bit system
+// directory. Always false on 32-bit Windows.
+bool FileSystemRedirectionIsOff();
+
 // The entries of PendingFileRenameOperations.
 std::vector<std::wstring> PendingRenames();
 // True when some entry ends with `path` (entries carry an NT prefix).
@@ -89,6 +94,9 @@ bool IsPendingRename(const std::wstring& path);
 
 // Waits until the test COM servers have recorded `what` for `server`.
 bool WaitForRegistration(const std::wstring& server, const std::wstring& what);
+// Waits until anything is recorded for `server` and answers it (empty when
+// nothing came).
+std::wstring WaitForAnyRecord(const std::wstring& server);
 
 // How long a test waits for anything another process does.
 constexpr DWORD kPatience = 60000;

@@ -57,6 +57,23 @@ TEST_F(ComServer, The64BitRegistrarExistsOnlyOn64BitWindows) {
   }
 }
 
+// A Windows directory whose name holds a space, with a program named like
+// its first word beside it: read unquoted, the command line would start that
+// program instead of the registrar.
+TEST_F(ComServer, RegistrarInADirectoryWithASpaceIsTheOneStarted) {
+  const std::wstring windowsDir = temp_ / L"Win Dir";
+  const std::wstring registrarDir = windowsDir + (IsWow64() ? L"\\SysWow64" : L"\\System32");
+  ASSERT_TRUE(::CreateDirectoryW(windowsDir.c_str(), nullptr));
+  ASSERT_TRUE(::CreateDirectoryW(registrarDir.c_str(), nullptr));
+  const std::wstring registrar = registrarDir + L"\\regsvr32.exe";
+  ASSERT_TRUE(CopyTo(HelperPath(L"action_probe.exe"), registrar));
+  ASSERT_TRUE(CopyTo(HelperPath(L"action_probe.exe"), temp_ / L"Win.exe"));
+  const std::wstring dll = ServerCopy(L"com_server32.dll", L".dll");
+
+  ASSERT_EQ(kOk, RegisterComServerFrom(windowsDir.c_str(), dll.c_str(), false, true));
+  EXPECT_EQ(registrar, WaitForAnyRecord(dll));
+}
+
 TEST_F(ComServer, CommandLineThatWouldBeCutFails) {
   const std::wstring longPath = L"C:\\" + std::wstring(600, L'x') + L".dll";
   EXPECT_EQ(kErrBufferTooSmall, RegisterComServer(longPath.c_str(), false, true));

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "action_test_support.h"
 #include "base/version_numbers.h"
 
@@ -24,8 +27,42 @@ class FileOperations : public ::testing::Test {
                               L"hold \"" + path + L"\" " + ready.Name(), &ready));
   }
 
+  // Starts a probe that has `path` loaded as a library.
+  void Load(Probe* holder, const std::wstring& path) {
+    NamedEvent ready;
+    ASSERT_TRUE(holder->Start(HelperPath(L"action_probe.exe"),
+                              L"load \"" + path + L"\" " + ready.Name(), &ready));
+  }
+
   TempDir temp_;
 };
+
+// What a file in use on the Windows drive is moved to: "_@" names in the
+// Windows TEMP directory.
+std::vector<std::wstring> HoldingFiles() {
+  wchar_t windows[MAX_PATH] = {};
+  ::GetWindowsDirectoryW(windows, MAX_PATH);
+  const std::wstring directory = std::wstring(windows) + L"\\TEMP\\";
+  std::vector<std::wstring> files;
+  WIN32_FIND_DATAW entry;
+  ScopedFindHandle find(::FindFirstFileW((directory + L"_@*.tmp").c_str(), &entry));
+  if (!find) return files;
+  do {
+    files.push_back(directory + entry.cFileName);
+  } while (::FindNextFileW(find.Get(), &entry));
+  return files;
+}
+
+// Whether a file deleted while it is open with delete sharing keeps its name
+// until the last handle closes (Wine, and Windows before deletion by POSIX
+// rules), rather than losing it at once.
+bool DeletedNameStaysWhileOpen(const std::wstring& scratch) {
+  if (!WriteFileBytes(scratch, "x")) return false;
+  ScopedHandle open(::CreateFileW(scratch.c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+                                  nullptr));
+  return open && ::DeleteFileW(scratch.c_str()) && FileExists(scratch);
+}
 
 TEST_F(FileOperations, ReadFileVersionTakesTheFileVersionString) {
   struct {
@@ -127,6 +164,60 @@ TEST_F(FileOperations, TargetHeldWithoutSharingIsReplacedAtRestart) {
   EXPECT_TRUE(FileExists(target));
   EXPECT_TRUE(IsPendingRename(target));
   EXPECT_TRUE(IsPendingRename(discard));
+}
+
+// A library that a running program has loaded can be neither deleted nor
+// overwritten, but it can be moved: it goes to the holding directory under a
+// unique name, to be deleted at the next restart, and the new file takes its
+// place at once.
+TEST_F(FileOperations, LoadedLibraryIsMovedAsideAndReplacedAtOnce) {
+  const std::wstring target = Place(L"no_version.dll", UniqueName(L"loaded") + L".dll");
+  const std::string old = ReadFileBytes(target);
+  ASSERT_FALSE(old.empty());
+  Probe holder;
+  Load(&holder, target);
+  const std::vector<std::wstring> before = HoldingFiles();
+  const std::wstring source = HelperPath(L"version_1_0_0_9.dll");
+
+  int deferred = 0;
+  EXPECT_EQ(kOk, CopyFileReplacing(source.c_str(), target.c_str(), false, &deferred));
+  EXPECT_EQ(1, deferred);
+  EXPECT_TRUE(ReadFileBytes(source) == ReadFileBytes(target));
+  EXPECT_FALSE(FileExists(target + L"_Discard_1"));
+  std::vector<std::wstring> movedAside;
+  for (const std::wstring& file : HoldingFiles()) {
+    if (std::find(before.begin(), before.end(), file) == before.end() &&
+        ReadFileBytes(file) == old)
+      movedAside.push_back(file);
+  }
+  ASSERT_EQ(1u, movedAside.size());
+  EXPECT_TRUE(IsPendingRename(movedAside[0]));
+}
+
+// A target open with delete sharing, as some programs hold their files:
+// deleting it is accepted and takes effect when the last handle closes.
+// Where the name stays until then, the target is renamed to the first free
+// "_Discard_" name, which is deleted at the next restart, and the new file
+// takes the name; where the name goes at once, the new file just takes it.
+TEST_F(FileOperations, TargetOpenWithDeleteSharingMakesWayAtOnce) {
+  const bool nameStays = DeletedNameStaysWhileOpen(temp_ / L"scratch.txt");
+  const std::wstring source = temp_ / L"source.txt";
+  ASSERT_TRUE(WriteFileBytes(source, "new"));
+  const std::wstring target = temp_ / UniqueName(L"shared") + L".dll";
+  ASSERT_TRUE(WriteFileBytes(target, "old"));
+  ScopedHandle held(::CreateFileW(target.c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+                                  nullptr));
+  ASSERT_TRUE(held);
+
+  EXPECT_EQ(kOk, CopyFileReplacing(source.c_str(), target.c_str(), false));
+  EXPECT_EQ("new", ReadFileBytes(target));
+  const std::wstring discard = target + L"_Discard_1";
+  EXPECT_EQ(nameStays, FileExists(discard)) << "deleted names stay while open: " << nameStays;
+  EXPECT_EQ(nameStays, IsPendingRename(discard));
+  if (nameStays) {
+    EXPECT_EQ("old", ReadFileBytes(discard));
+  }
 }
 
 TEST_F(FileOperations, DiscardNameTakesTheFirstFreeNumber) {

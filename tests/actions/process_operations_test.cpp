@@ -75,6 +75,34 @@ TEST_F(ProcessOperations, Ends64BitProgramsByNameAndPath) {
   EXPECT_TRUE(byPath.HasEnded(kPatience));
 }
 
+// The system as it looks when a matched process ends and its id passes to a
+// newcomer: the first open of the id reaches the process that had it, every
+// later one the newcomer. No other process can be reached.
+class CReusedIdOpener : public CProcessOpener {
+ public:
+  CReusedIdOpener(DWORD id, DWORD newcomer) : id_(id), newcomer_(newcomer) {}
+  HANDLE Open(DWORD access, DWORD id) override {
+    if (id != id_) return nullptr;
+    return ::OpenProcess(access, FALSE, opens_++ == 0 ? id_ : newcomer_);
+  }
+
+ private:
+  DWORD id_;
+  DWORD newcomer_;
+  int opens_ = 0;
+};
+
+TEST_F(ProcessOperations, TheProcessMatchedIsTheProcessEnded) {
+  Probe matched, newcomer;
+  ASSERT_TRUE(matched.StartWaiting(ProbeCopy(temp_ / L"a", name_)));
+  ASSERT_TRUE(newcomer.StartWaiting(ProbeCopy(temp_ / L"b", L"newcomer_" + name_)));
+  CReusedIdOpener opener(matched.Id(), newcomer.Id());
+
+  EXPECT_EQ(kOk, KillProcessByName(name_.c_str(), &opener));
+  EXPECT_TRUE(matched.HasEnded(kPatience));
+  EXPECT_FALSE(newcomer.HasEnded(0)) << "a process that never matched was ended";
+}
+
 TEST_F(ProcessOperations, DllPathEndsNothingAndSucceeds) {
   Probe probe;
   ASSERT_TRUE(probe.StartWaiting(ProbeCopy(temp_ / L"a", name_)));

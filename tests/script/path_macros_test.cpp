@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "base/codepage.h"
 #include "script/path_macros.h"
 #include "script/setup_script.h"
 #include "script_test_util.h"
@@ -87,6 +88,39 @@ TEST(PathMacrosTest, Wow64FoldersAreDerivedAndRedirectionRestored) {
       {"language", L"0"},                   {"commondesktop", L"C:\\Users\\Public\\Desktop"},
   };
   for (const auto& e : expected) EXPECT_EQ(e.value, Value(*script, e.macro)) << e.macro;
+}
+
+// The shell may write the system directory "system32" (Wine does): the
+// 32-bit name is made from it as from "System32". The replacements keep to
+// those two spellings exactly.
+TEST(PathMacrosTest, Wow64SystemFolderNamesInEitherSpelling) {
+  const struct {
+    const wchar_t* systemX86;  // what the shell answers for each constant
+    const wchar_t* system;
+    const wchar_t* sys32;  // the macros
+    const wchar_t* sys64;
+  } cases[] = {
+      {L"C:\\windows\\system32", L"C:\\windows\\system32", L"C:\\windows\\SysWow64",
+       L"C:\\windows\\system32"},
+      {L"C:\\Windows\\System32", L"C:\\Windows\\SysWow64", L"C:\\Windows\\SysWow64",
+       L"C:\\Windows\\System32"},
+      {L"C:\\WINDOWS\\SYSTEM32", L"C:\\Windows\\SysWOW64", L"C:\\WINDOWS\\SYSTEM32",
+       L"C:\\Windows\\SysWOW64"},
+      {L"D:\\system32\\system32", L"D:\\SysWow64\\x", L"D:\\SysWow64\\SysWow64",
+       L"D:\\System32\\x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << ToUtf8(c.systemX86) << " and "
+                                    << ToUtf8(c.system));
+    CFakeFolders folders = Wow64Folders();
+    folders.folders[FolderSystemX86] = c.systemX86;
+    folders.folders[FolderSystem] = c.system;
+    auto script = EmptyScript();
+    ASSERT_TRUE(script->DefinePathMacros("C:\\T\\", &folders));
+    EXPECT_EQ(c.sys32, Value(*script, "sys32"));
+    EXPECT_EQ(c.sys32, Value(*script, "sys"));
+    EXPECT_EQ(c.sys64, Value(*script, "sys64"));
+  }
 }
 
 TEST(PathMacrosTest, On32BitWindowsTheThreeFoldersAgree) {

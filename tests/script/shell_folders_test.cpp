@@ -1,5 +1,8 @@
 // The built-in macros from the shell of the running Windows: on a 64-bit
 // Windows the 32-bit and native folders differ, on a 32-bit one they agree.
+#include <windows.h>
+#include <shlobj.h>
+
 #include <gtest/gtest.h>
 
 #include "script/setup_script.h"
@@ -36,6 +39,36 @@ TEST(ShellFoldersTest, FolderMacrosFollowTheBitnessOfWindows) {
   }
   EXPECT_EQ(L'\\', Value(*script, "usercommon").back());
   EXPECT_EQ(L"C:\\Temp\\Pkg\\", Value(*script, "srcroot"));
+}
+
+// Each user and common folder macro names the folder the shell gives for its
+// constant (as the default path, the kind the macros take), not a neighbour.
+TEST(ShellFoldersTest, UserAndCommonFolderMacrosNameTheirFolders) {
+  auto script = LoadScript(ConfigScript(""));
+  ASSERT_TRUE(script->DefinePathMacros("C:\\Temp\\Pkg\\"));
+  const struct {
+    const char* macro;
+    int folder;
+  } cases[] = {
+      {"win", CSIDL_WINDOWS},
+      {"userappdata", CSIDL_APPDATA},
+      {"commonappdata", CSIDL_COMMON_APPDATA},
+      {"userprograms", CSIDL_PROGRAMS},
+      {"commonprograms", CSIDL_COMMON_PROGRAMS},
+      {"userdesktop", CSIDL_DESKTOPDIRECTORY},
+      {"commondesktop", CSIDL_COMMON_DESKTOPDIRECTORY},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.macro);
+    wchar_t path[MAX_PATH] = {};
+    ASSERT_EQ(S_OK, ::SHGetFolderPathW(nullptr, c.folder, nullptr, SHGFP_TYPE_DEFAULT, path));
+    EXPECT_EQ(path, Value(*script, c.macro));
+  }
+  wchar_t commonDesktop[MAX_PATH] = {};
+  ASSERT_EQ(S_OK, ::SHGetFolderPathW(nullptr, CSIDL_COMMON_DESKTOPDIRECTORY, nullptr,
+                                     SHGFP_TYPE_DEFAULT, commonDesktop));
+  const std::wstring parent(commonDesktop, wcsrchr(commonDesktop, L'\\') + 1);
+  EXPECT_EQ(parent, Value(*script, "usercommon"));
 }
 
 TEST(ShellFoldersTest, GetFolderPathPreparesTheCodePage) {

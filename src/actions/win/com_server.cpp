@@ -14,8 +14,8 @@ constexpr DWORD kRegistrarWaitMilliseconds = 5000;
 
 // The command line that registers `file`; a line that would be cut fails,
 // because a cut line would name another file.
-ResultCode BuildCommandLine(const wchar_t* file, bool use64, bool registering,
-                            CommandLineBuffer* line) {
+ResultCode BuildCommandLine(const wchar_t* windowsDir, const wchar_t* file, bool use64,
+                            bool registering, CommandLineBuffer* line) {
   if (HasExeExtension(file)) {
     return line->Format(L"\"%ls\" %ls", file, registering ? L"/regserver" : L"/unregserver");
   }
@@ -26,19 +26,26 @@ ResultCode BuildCommandLine(const wchar_t* file, bool use64, bool registering,
     // There is no 64-bit registrar on 32-bit Windows.
     return kErrInvalidArg;
   }
-  PathBuffer windowsDir;
-  if (!::GetWindowsDirectoryW(windowsDir.Data(), static_cast<UINT>(windowsDir.Capacity())))
-    return LastErrorOrFailure();
-  return line->Format(L"%ls%ls%ls /s \"%ls\"", windowsDir.Get(), registrar,
+  // Quoted like the file: unquoted, a space in the Windows directory would
+  // make the system start whatever program bears the name before it.
+  return line->Format(L"\"%ls%ls\"%ls /s \"%ls\"", windowsDir, registrar,
                       registering ? L"" : L" /u", file);
 }
 
 }  // namespace
 
 ResultCode RegisterComServer(const wchar_t* file, bool use64, bool registering) {
-  if (!file || !*file) return kErrInvalidArg;
+  PathBuffer windowsDir;
+  if (!::GetWindowsDirectoryW(windowsDir.Data(), static_cast<UINT>(windowsDir.Capacity())))
+    return LastErrorOrFailure();
+  return RegisterComServerFrom(windowsDir.Get(), file, use64, registering);
+}
+
+ResultCode RegisterComServerFrom(const wchar_t* windowsDir, const wchar_t* file, bool use64,
+                                 bool registering) {
+  if (!file || !*file || !windowsDir) return kErrInvalidArg;
   CommandLineBuffer line;
-  const ResultCode built = BuildCommandLine(file, use64, registering, &line);
+  const ResultCode built = BuildCommandLine(windowsDir, file, use64, registering, &line);
   if (built != kOk) return built;
 
   STARTUPINFOW startup = {};

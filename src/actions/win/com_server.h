@@ -10,3 +10,8 @@
 // kErrBufferTooSmall when the command line would not fit; else the system
 // error. The registrar's own outcome is not examined.
 [[nodiscard]] ResultCode RegisterComServer(const wchar_t* file, bool use64, bool registering);
+
+// RegisterComServer with the registrar taken from below `windowsDir` instead
+// of the system's Windows directory.
+[[nodiscard]] ResultCode RegisterComServerFrom(const wchar_t* windowsDir, const wchar_t* file,
+                                               bool use64, bool registering);

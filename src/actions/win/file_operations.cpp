@@ -109,7 +109,9 @@ ResultCode MoveAsideUntilRestart(const wchar_t* file, int* deferred) {
   return kOk;
 }
 
-// Deletes the entries of a directory; only the listing's failure counts.
+// Deletes the entries of a directory. The failures of single entries are
+// left to the removal of the directory itself, except an entry whose path
+// does not fit: it is neither deleted nor seen again, so it is reported.
 ResultCode DeleteEntries(const wchar_t* directory, int* deferred) {
   PathBuffer pattern;
   ResultCode result = pattern.Format(L"%ls\\*", directory);
@@ -120,16 +122,20 @@ ResultCode DeleteEntries(const wchar_t* directory, int* deferred) {
   do {
     if (!wcscmp(entry.cFileName, L".") || !wcscmp(entry.cFileName, L"..")) continue;
     PathBuffer child;
-    if (child.Format(L"%ls\\%ls", directory, entry.cFileName) != kOk) continue;
+    if (child.Format(L"%ls\\%ls", directory, entry.cFileName) != kOk) {
+      result = kErrBufferTooSmall;
+      continue;
+    }
     int childDeferred = 0;
     if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      (void)DeleteDirectoryTree(child.Get(), &childDeferred);
+      if (DeleteDirectoryTree(child.Get(), &childDeferred) == kErrBufferTooSmall)
+        result = kErrBufferTooSmall;
     } else {
       (void)DeleteFileOrDefer(child.Get(), &childDeferred);
     }
     if (childDeferred) MarkDeferred(deferred);
   } while (::FindNextFileW(find.Get(), &entry));
-  return kOk;
+  return result;
 }
 
 ResultCode CopyEntry(const std::wstring& source, const std::wstring& target, bool isDirectory) {

@@ -35,5 +35,7 @@ std::wstring NormalizeDirPath(const wchar_t* path);
 [[nodiscard]] ResultCode DeleteFileOrDefer(const wchar_t* file, int* deferred = nullptr);
 
 // Deletes a directory and everything in it, deferring what is in use. Only
-// the failure to remove the directory itself is reported.
+// the failure to remove the directory itself is reported, and
+// kErrBufferTooSmall when something below it has a path too long to be
+// deleted.
 [[nodiscard]] ResultCode DeleteDirectoryTree(const wchar_t* directory, int* deferred = nullptr);

@@ -42,39 +42,46 @@ ProcessPattern PatternFor(const wchar_t* name) {
   return pattern;
 }
 
-bool ReadFirstModulePath(DWORD processId, wchar_t (&path)[kImagePathChars]) {
-  ScopedHandle process(
-      ::OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId));
-  return process && ::GetModuleFileNameExW(process.Get(), nullptr, path, kImagePathChars);
+class CSystemProcessOpener : public CProcessOpener {
+ public:
+  HANDLE Open(DWORD access, DWORD id) override { return ::OpenProcess(access, FALSE, id); }
+};
+
+constexpr DWORD kEndAccess = PROCESS_TERMINATE | SYNCHRONIZE;
+
+// One handle serves the match and the end: an id reopened after the match
+// may already name another process, once the matched one has ended. The
+// module list needs rights that some processes refuse while still giving
+// their program file and their end.
+HANDLE OpenForMatchAndEnd(CProcessOpener* opener, DWORD processId) {
+  if (HANDLE process = opener->Open(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ | kEndAccess,
+                                    processId))
+    return process;
+  return opener->Open(PROCESS_QUERY_LIMITED_INFORMATION | kEndAccess, processId);
 }
 
-// A 32-bit process cannot read the module list of a 64-bit one; the system
-// still tells it the program file.
-bool ReadProcessImageName(DWORD processId, wchar_t (&path)[kImagePathChars]) {
-  ScopedHandle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+// The program file of a process; false when it cannot be queried. A 32-bit
+// process cannot read the module list of a 64-bit one; the system still
+// tells it the program file.
+bool ReadImagePath(HANDLE process, wchar_t (&path)[kImagePathChars], PathBuffer* name) {
   DWORD chars = kImagePathChars;
-  return process && ::QueryFullProcessImageNameW(process.Get(), 0, path, &chars);
-}
-
-// The program file of a process; false when it cannot be queried.
-bool ReadImagePath(DWORD processId, wchar_t (&path)[kImagePathChars], PathBuffer* name) {
-  if (!ReadFirstModulePath(processId, path) && !ReadProcessImageName(processId, path)) return false;
+  if (!::GetModuleFileNameExW(process, nullptr, path, kImagePathChars) &&
+      !::QueryFullProcessImageNameW(process, 0, path, &chars))
+    return false;
   // The whole path may not fit the name's buffer; its last part does.
   return name->Copy(::PathFindFileNameW(path)) == kOk;
 }
 
 // Asks the process's window to close, gives it a moment, then terminates the
 // process in any case. 0 when the process is gone.
-ResultCode EndMatchingProcess(DWORD processId) {
-  ScopedHandle process(::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, processId));
-  if (!process) return kOk;
+ResultCode EndMatchingProcess(HANDLE process, DWORD processId) {
   if (HWND window = FindProcessWindow(processId)) {
     ::PostMessageW(window, WM_CLOSE, 0, 0);
-    ::WaitForSingleObject(process.Get(), kCloseGraceMilliseconds);
+    ::WaitForSingleObject(process, kCloseGraceMilliseconds);
   }
   ResultCode result = kOk;
-  if (!::TerminateProcess(process.Get(), 0)) result = LastErrorOrFailure();
-  const DWORD wait = ::WaitForSingleObject(process.Get(), kTerminateWaitMilliseconds);
+  if (!::TerminateProcess(process, 0)) result = LastErrorOrFailure();
+  const DWORD wait = ::WaitForSingleObject(process, kTerminateWaitMilliseconds);
   if (wait == WAIT_OBJECT_0 || wait == WAIT_FAILED) result = kOk;
   return result;
 }
@@ -98,7 +105,12 @@ ResultCode ListProcessIds(std::vector<DWORD>* ids, size_t firstCapacity) {
 }
 
 ResultCode KillProcessByName(const wchar_t* name) {
-  if (!name || !*name) return kErrInvalidArg;
+  CSystemProcessOpener system;
+  return KillProcessByName(name, &system);
+}
+
+ResultCode KillProcessByName(const wchar_t* name, CProcessOpener* opener) {
+  if (!name || !*name || !opener) return kErrInvalidArg;
   const ProcessPattern pattern = PatternFor(name);
   EnablePrivilege(SE_DEBUG_NAME, true);
 
@@ -106,11 +118,14 @@ ResultCode KillProcessByName(const wchar_t* name) {
   ResultCode result = ListProcessIds(&ids);
   if (result != kOk) return result;
   for (DWORD id : ids) {
+    // A process that cannot be ended is left alone, matching or not.
+    ScopedHandle process(OpenForMatchAndEnd(opener, id));
+    if (!process) continue;
     wchar_t imagePath[kImagePathChars] = {};
     PathBuffer imageName;
-    if (!ReadImagePath(id, imagePath, &imageName)) continue;
+    if (!ReadImagePath(process.Get(), imagePath, &imageName)) continue;
     if (!pattern.Matches(imagePath, imageName.Get())) continue;
-    const ResultCode ended = EndMatchingProcess(id);
+    const ResultCode ended = EndMatchingProcess(process.Get(), id);
     if (ended != kOk) result = ended;
   }
   return result;

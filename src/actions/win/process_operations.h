@@ -18,6 +18,19 @@ constexpr uint32_t kWaitWithoutLimit = INFINITE;
 // error of a failed listing or termination.
 [[nodiscard]] ResultCode KillProcessByName(const wchar_t* name);
 
+// How KillProcessByName reaches a process by its id: the system, or a stand-in
+// that shows what happens when an id passes to another process.
+class CProcessOpener {
+ public:
+  virtual ~CProcessOpener() = default;
+  // A handle with `access` to the process `id`, owned by the caller; null
+  // when it cannot be had.
+  virtual HANDLE Open(DWORD access, DWORD id) = 0;
+};
+
+// KillProcessByName, reaching processes through `opener`.
+[[nodiscard]] ResultCode KillProcessByName(const wchar_t* name, CProcessOpener* opener);
+
 // Ends one process, asking its window to close first. True when the process
 // was seen to end.
 bool KillProcessById(uint32_t processId);

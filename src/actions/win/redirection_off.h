@@ -13,3 +13,14 @@ class ScopedRedirectionOff {
   ScopedRedirectionOff(const ScopedRedirectionOff&) = delete;
   ScopedRedirectionOff& operator=(const ScopedRedirectionOff&) = delete;
 };
+
+// Inside an action that holds redirection off: switches it back on for a
+// while, for work that loads DLLs on this thread (the shell starting a
+// program), which fails with redirection off, and off again after.
+class ScopedRedirectionOn {
+ public:
+  ScopedRedirectionOn() { SetWow64FsRedirection(false); }
+  ~ScopedRedirectionOn() { SetWow64FsRedirection(true); }
+  ScopedRedirectionOn(const ScopedRedirectionOn&) = delete;
+  ScopedRedirectionOn& operator=(const ScopedRedirectionOn&) = delete;
+};

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/win/scoped_handle.h"
-#include "base/win/system_functions.h"
+#include "base/win/system_error.h"
 #include "base/win/system_info.h"
 
 namespace {
@@ -29,6 +29,45 @@ ResultCode OpenOrCreateKey(HKEY root, const std::wstring& path, REGSAM access) {
 }
 
 using RegDeleteKeyExFn = LONG(WINAPI*)(HKEY, LPCWSTR, REGSAM, DWORD);
+using NtDeleteKeyFn = LONG(NTAPI*)(HANDLE);
+using RtlNtStatusToDosErrorFn = ULONG(NTAPI*)(LONG);
+
+template <typename Function>
+Function NtFunction(const char* name) {
+  HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+  return ntdll ? reinterpret_cast<Function>(
+                     reinterpret_cast<void*>(::GetProcAddress(ntdll, name)))
+               : nullptr;
+}
+
+// Deletes the key an open handle names. The registry functions delete by
+// name, and a name that ends in a symbolic link names the link's target;
+// only the system's own call deletes a link opened as itself.
+ResultCode DeleteOpenKey(HKEY key) {
+  const auto deleteKey = NtFunction<NtDeleteKeyFn>("NtDeleteKey");
+  const auto toError = NtFunction<RtlNtStatusToDosErrorFn>("RtlNtStatusToDosError");
+  if (!deleteKey || !toError) return LastErrorOrFailure();
+  const LONG status = deleteKey(key);
+  if (status == 0) return kOk;
+  const ResultCode error = toError(status);
+  return error != ERROR_SUCCESS ? error : kErrGeneral;
+}
+
+// Opens `subKey` as itself, never as what it leads to; `link` receives it
+// when it is a symbolic link. The open's failure is returned (2 when there
+// is no such key).
+ResultCode OpenIfLink(HKEY root, const wchar_t* subKey, REGSAM view, ScopedRegKey* link) {
+  ScopedRegKey key;
+  const ResultCode opened = static_cast<ResultCode>(::RegOpenKeyExW(
+      root, subKey, REG_OPTION_OPEN_LINK, KEY_QUERY_VALUE | DELETE | view, key.Receive()));
+  if (opened != kOk) return opened;
+  DWORD type = REG_NONE;
+  if (::RegQueryValueExW(key.Get(), L"SymbolicLinkValue", nullptr, &type, nullptr, nullptr) ==
+          ERROR_SUCCESS &&
+      type == REG_LINK)
+    link->Reset(key.Release());
+  return kOk;
+}
 
 }  // namespace
 
@@ -119,21 +158,37 @@ ResultCode DeleteRegValue(const RegValueRef& ref) {
 }
 
 ResultCode DeleteRegKey(HKEY root, const wchar_t* subKey, bool use64) {
+  return DeleteRegKey(root, subKey, use64, ::GetProcAddress);
+}
+
+ResultCode DeleteRegKey(HKEY root, const wchar_t* subKey, bool use64, ProcedureLookup lookUp) {
   if (!Is64BitWindows()) return static_cast<ResultCode>(::RegDeleteKeyW(root, subKey));
-  static const auto deleteKeyEx =
-      LookUpSystemFunction<RegDeleteKeyExFn>(L"advapi32", "RegDeleteKeyExW");
-  if (!deleteKeyEx) return ERROR_PROC_NOT_FOUND;
+  // Looked up in the module already loaded (it serves the other registry
+  // calls), through `lookUp` so that a failing lookup can be shown.
+  const HMODULE advapi = ::GetModuleHandleW(L"advapi32");
+  const auto deleteKeyEx =
+      advapi ? reinterpret_cast<RegDeleteKeyExFn>(
+                   reinterpret_cast<void*>(lookUp(advapi, "RegDeleteKeyExW")))
+             : nullptr;
+  if (!deleteKeyEx) return LastErrorOrFailure();
   return static_cast<ResultCode>(
       deleteKeyEx(root, subKey, kAccessWrite | (use64 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY), 0));
 }
 
 // The child paths are built in a growing string: a fixed buffer would cut a
-// deep path into the name of another key and delete that one instead.
+// deep path into the name of another key and delete that one instead. A
+// symbolic link is deleted as the link: the deletion by name would follow
+// it and delete whatever it leads to, outside the tree.
 ResultCode DeleteRegKeyTree(HKEY root, const wchar_t* subKey, bool use64) {
   if (!subKey || !*subKey) return kErrInvalidArg;
+  const REGSAM access = RegAccessMask(true, use64);
+  ScopedRegKey link;
+  const ResultCode looked =
+      OpenIfLink(root, subKey, access & (KEY_WOW64_32KEY | KEY_WOW64_64KEY), &link);
+  if (looked != kOk) return looked;
+  if (link) return DeleteOpenKey(link.Get());
   if (DeleteRegKey(root, subKey, use64) == kOk) return kOk;
 
-  const REGSAM access = RegAccessMask(true, use64);
   ScopedRegKey key;
   const ResultCode opened = OpenKey(root, subKey, access, &key);
   if (opened != kOk) return opened;

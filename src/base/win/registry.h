@@ -40,5 +40,12 @@ HKEY ParseRootKeyName(const wchar_t* name);
 // Deletes a key that has no subkeys.
 [[nodiscard]] ResultCode DeleteRegKey(HKEY root, const wchar_t* subKey, bool use64);
 
-// Deletes a key with all its subkeys and values.
+// How DeleteRegKey finds the view-aware deletion on 64-bit Windows: the
+// system's GetProcAddress, or a stand-in that fails as a lookup can.
+using ProcedureLookup = FARPROC(WINAPI*)(HMODULE, LPCSTR);
+[[nodiscard]] ResultCode DeleteRegKey(HKEY root, const wchar_t* subKey, bool use64,
+                                      ProcedureLookup lookUp);
+
+// Deletes a key with all its subkeys and values. A symbolic link among them,
+// or the key itself a link, is deleted as the link; what it leads to stays.
 [[nodiscard]] ResultCode DeleteRegKeyTree(HKEY root, const wchar_t* subKey, bool use64);

@@ -11,9 +11,11 @@ constexpr uint32_t kVersionChars = 128;
 
 ResultCode ReadInstalledVersion(const wchar_t* productCode, VersionParts* out) {
   if (!productCode || !*productCode || !out) return kErrInvalidArg;
+  // A code cut to fit would name another product's entry.
   PathBuffer keyPath;
-  (void)keyPath.Copy(L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\");
-  (void)keyPath.Append(productCode);
+  if (keyPath.Copy(L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\") != kOk ||
+      keyPath.Append(productCode) != kOk)
+    return kErrBufferTooSmall;
 
   RegValueRef ref;
   ref.root = HKEY_LOCAL_MACHINE;

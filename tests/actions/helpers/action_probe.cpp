@@ -7,11 +7,16 @@
 //                         is asked to close; runs until ended
 //   hold FILE READY       opens FILE without sharing, signals READY, runs
 //                         until ended
+//   load DLL READY        loads DLL as a program loads its libraries, signals
+//                         READY, runs until ended
 //   record FILE ...       writes how it was shown and its arguments to FILE
 //   block GO DONE         waits for the event GO, then signals the event DONE
 //   /regserver, /unregserver
 //                         records the registration in the test registry key
 //                         (as a COM server program would register itself)
+//   ... /s SERVER         as a stand-in for regsvr32 (the last two arguments,
+//                         whatever precedes them): records its own path for
+//                         SERVER in the test registry key
 #include <windows.h>
 
 #include <cwchar>
@@ -80,6 +85,12 @@ int RunHold(const wchar_t* path, const wchar_t* ready) {
   RunUntilEnded();
 }
 
+int RunLoad(const wchar_t* path, const wchar_t* ready) {
+  if (!::LoadLibraryW(path)) return 2;
+  if (!SignalEvent(ready)) return 4;
+  RunUntilEnded();
+}
+
 int RunRecord(int argc, wchar_t** argv) {
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
@@ -107,9 +118,15 @@ int wmain(int argc, wchar_t** argv) {
   }
   if (mode == L"window" && argc == 4) return RunWindow(argv[2], argv[3]);
   if (mode == L"hold" && argc == 4) return RunHold(argv[2], argv[3]);
+  if (mode == L"load" && argc == 4) return RunLoad(argv[2], argv[3]);
   if (mode == L"record" && argc >= 3) return RunRecord(argc, argv);
   if (mode == L"block" && argc == 4) return RunBlock(argv[2], argv[3]);
   if (mode == L"/regserver") return RecordRegistration(nullptr, L"exe-registered") ? 0 : 2;
   if (mode == L"/unregserver") return RecordRegistration(nullptr, L"exe-unregistered") ? 0 : 2;
+  if (argc >= 3 && std::wstring(argv[argc - 2]) == L"/s") {
+    wchar_t self[MAX_PATH] = {};
+    if (!::GetModuleFileNameW(nullptr, self, MAX_PATH)) return 2;
+    return RecordFor(argv[argc - 1], self) ? 0 : 2;
+  }
   return kUsageError;
 }

@@ -10,6 +10,7 @@
 #include "action_test_support.h"
 #include "actions/action.h"
 #include "actions/action_factory.h"
+#include "actions/registry/win/run_reg_file_action.h"
 #include "registry_test_util.h"
 #include "test_env.h"
 
@@ -193,6 +194,40 @@ TEST_F(RunRegFileTest, Os64ChoosesTheEditorByKey64) {
                        "\"/>"));
     EXPECT_EQ(test_env::InWin64Prefix() ? c.win64 : "none", Landed(c.tail));
   }
+}
+
+// A RunRegFile that notes how the file system looked to it when the editor
+// would start, and starts nothing.
+class CObservedRunRegFile : public CRunRegFileAction {
+ public:
+  using CRunRegFileAction::CRunRegFileAction;
+  mutable int starts = 0;
+  mutable bool startedWithRedirectionOff = false;
+
+ protected:
+  ResultCode StartImport(const wchar_t*, bool) const override {
+    ++starts;
+    startedWithRedirectionOff = FileSystemRedirectionIsOff();
+    return kOk;
+  }
+};
+
+// The kind keeps redirection off, but the shell that starts the editor must
+// not run so: DLLs load through redirection. The editors' paths lie outside
+// System32 and need no switch.
+TEST_F(RunRegFileTest, TheEditorStartsWithRedirectionOn) {
+  if (!test_env::InWin64Prefix()) GTEST_SKIP() << "only 64-bit Windows redirects";
+  ActionScript script("<RunRegFile Src=\"C:\\x.reg\" os=\"os64\"/>", kDescriptions);
+  ASSERT_TRUE(script.IsLoaded());
+  {
+    CObservedRunRegFile action(script.Action(0));
+    ASSERT_TRUE(FileSystemRedirectionIsOff());
+    ASSERT_EQ(kOk, action.Execute(nullptr));
+    EXPECT_EQ(1, action.starts);
+    EXPECT_FALSE(action.startedWithRedirectionOff);
+    EXPECT_TRUE(FileSystemRedirectionIsOff()) << "off again once the editor is started";
+  }
+  EXPECT_FALSE(FileSystemRedirectionIsOff());
 }
 
 }  // namespace

@@ -183,6 +183,60 @@ TEST_F(RegistryOpsTest, LongPathsAreNotCutIntoAnotherKeysName) {
   EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, top));
 }
 
+// A symbolic link in the tree, or the tree itself a link, to a key beside it
+// that has values and a subkey: the link goes, the key it leads to stays.
+TEST_F(RegistryOpsTest, TreeDeletionDeletesLinksNotWhatTheyLeadTo) {
+  const struct {
+    const wchar_t* name;
+    const wchar_t* link;  // below the case's key, as the tree
+    const wchar_t* tree;
+  } cases[] = {
+      {L"child", L"tree\\link", L"tree"},
+      {L"deeper", L"tree\\a\\b\\link", L"tree"},
+      {L"itself", L"link", L"link"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::wstring base = std::wstring(c.name) + L"\\";
+    const std::wstring target = Path((base + L"target").c_str());
+    const std::wstring inner = target + L"\\inner";
+    const std::wstring link = Path((base + c.link).c_str());
+    const std::wstring tree = Path((base + c.tree).c_str());
+    for (const std::wstring& key : {target, inner, link.substr(0, link.rfind(L'\\')), tree}) {
+      if (key == link) continue;
+      RegValueRef ref = Ref(HKEY_CURRENT_USER, key, L"v");
+      ASSERT_EQ(kOk, WriteString(ref, L"kept"));
+    }
+    ASSERT_TRUE(registry_test::CreateLinkKey(HKEY_CURRENT_USER, link, target));
+    DWORD type = 0;
+    std::vector<BYTE> bytes;
+    ASSERT_TRUE(RawValue(HKEY_CURRENT_USER, link, L"v", &type, &bytes)) << "the link leads on";
+
+    EXPECT_EQ(kOk, DeleteRegKeyTree(HKEY_CURRENT_USER, tree.c_str(), false));
+    EXPECT_FALSE(registry_test::KeyOrLinkExists(HKEY_CURRENT_USER, tree));
+    EXPECT_TRUE(RawValue(HKEY_CURRENT_USER, target, L"v", &type, &bytes));
+    EXPECT_TRUE(RawValue(HKEY_CURRENT_USER, inner, L"v", &type, &bytes));
+    // Whatever happened, no link may outlive the test key.
+    (void)registry_test::DeleteLinkKey(HKEY_CURRENT_USER, link);
+  }
+}
+
+// A lookup that fails and leaves the last error at 0, as some system calls
+// do.
+FARPROC WINAPI LookUpNothingSilently(HMODULE, LPCSTR) {
+  ::SetLastError(ERROR_SUCCESS);
+  return nullptr;
+}
+
+TEST_F(RegistryOpsTest, AFailureWithoutAReasonIsStillAFailure) {
+  if (!test_env::InWin64Prefix()) GTEST_SKIP() << "32-bit Windows deletes keys without a lookup";
+  const std::wstring path = Path(L"kept");
+  RegValueRef ref = Ref(HKEY_CURRENT_USER, path, L"v");
+  ASSERT_EQ(kOk, WriteString(ref, L"x"));
+  EXPECT_EQ(kErrGeneral, DeleteRegKey(HKEY_CURRENT_USER, path.c_str(), false, LookUpNothingSilently));
+  EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, path));
+}
+
 TEST_F(RegistryOpsTest, ViewsAreSeparateOnlyOn64BitWindows) {
   const std::wstring path = Path(L"view");
   for (bool use64 : {false, true}) {

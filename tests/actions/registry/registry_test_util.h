@@ -11,6 +11,14 @@ namespace registry_test {
 
 bool KeyExists(HKEY root, const std::wstring& path, REGSAM view = 0);
 
+// Symbolic links between keys of the default view. `path`'s parent must
+// exist; the link leads to the key `target`, which must exist too.
+bool CreateLinkKey(HKEY root, const std::wstring& path, const std::wstring& target);
+// Whether the key exists, a link counting as itself, not as its target.
+bool KeyOrLinkExists(HKEY root, const std::wstring& path);
+// Deletes a link itself (or a key without subkeys).
+bool DeleteLinkKey(HKEY root, const std::wstring& path);
+
 // The stored type and bytes of a value, as the system keeps them.
 bool RawValue(HKEY root, const std::wstring& path, const wchar_t* name, DWORD* type,
               std::vector<BYTE>* bytes, REGSAM view = 0);

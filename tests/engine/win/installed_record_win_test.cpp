@@ -69,6 +69,20 @@ TEST_F(InstalledRecordTest, ReadsTheDisplayVersion) {
   EXPECT_EQ(kErrInvalidArg, ReadInstalledVersion(productCode_.c_str(), nullptr));
 }
 
+// The key path holds 259 characters; a longer product code must not be read
+// as the product whose code is the part that fits.
+TEST_F(InstalledRecordTest, AProductCodeTooLongForTheKeyPathIsNotCutShort) {
+  const size_t room = 259 - (sizeof kUninstall / sizeof kUninstall[0] - 1);
+  const std::wstring longCode = productCode_ + std::wstring(room - productCode_.size() + 3, L'x');
+  productCode_ = longCode.substr(0, room);
+  Install(L"6.2.5.12", KEY_WOW64_32KEY);
+
+  VersionParts parts;
+  EXPECT_EQ(kErrBufferTooSmall, ReadInstalledVersion(longCode.c_str(), &parts));
+  ASSERT_EQ(kOk, Read(&parts)) << "the code that fits is read as before";
+  EXPECT_EQ(12u, parts.revision);
+}
+
 TEST_F(InstalledRecordTest, AnEntryOnlyInThe64BitViewIsNotSeen) {
   Install(L"6.2.5.12", KEY_WOW64_64KEY);
   VersionParts parts;

@@ -20,5 +20,13 @@ void CRunRegFileAction::CompleteDescription(CDualString* text) const {
 // Windows only: scripts carry one file per bitness.
 ResultCode CRunRegFileAction::ExecuteKind() {
   if (IsMeantFor64BitOnly(os_) != Is64BitWindows()) return kOk;
-  return ImportRegFile(src_.Wide(), key64_);
+  // What starts the editor must not run with redirection off, which breaks
+  // the loading of DLLs on this thread; the start switches it off itself
+  // for the one call that must reach the native editor.
+  ScopedRedirectionOn redirectionOn;
+  return StartImport(src_.Wide(), key64_);
+}
+
+ResultCode CRunRegFileAction::StartImport(const wchar_t* file, bool use64) const {
+  return ImportRegFile(file, use64);
 }

@@ -13,6 +13,9 @@ class CRunRegFileAction : public CAction {
   [[nodiscard]] ResultCode ReadKindAttributes() override;
   void CompleteDescription(CDualString* text) const override;
   [[nodiscard]] ResultCode ExecuteKind() override;
+  // Imports `file` with the editor (ImportRegFile); a test observes the
+  // start in its place.
+  [[nodiscard]] virtual ResultCode StartImport(const wchar_t* file, bool use64) const;
 
  private:
   ScopedRedirectionOff redirectionOff_;
