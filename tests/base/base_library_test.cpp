@@ -1,8 +1,7 @@
 #include "base/win/base_library.h"
 
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <cstring>
@@ -54,9 +53,9 @@ std::wstring Widened(const char* text) { return std::wstring(text, text + std::s
 // later do; Wine 8 has CreateBoundaryDescriptorW alone).
 bool SystemHasNamespaceFunctions() {
   const HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
-  for (const char* name : {"CreateBoundaryDescriptorW", "AddSIDToBoundaryDescriptor",
-                           "DeleteBoundaryDescriptor", "CreatePrivateNamespaceW",
-                           "OpenPrivateNamespaceW", "ClosePrivateNamespace"}) {
+  for (const char* name :
+       {"CreateBoundaryDescriptorW", "AddSIDToBoundaryDescriptor", "DeleteBoundaryDescriptor",
+        "CreatePrivateNamespaceW", "OpenPrivateNamespaceW", "ClosePrivateNamespace"}) {
     if (!::GetProcAddress(kernel, name)) return false;
   }
   return true;
@@ -73,14 +72,17 @@ MadeName Make(const std::string& name) {
   return {result, out};
 }
 
-uint32_t Word(const void* handle) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle)); }
+uint32_t Word(const void* handle) {
+  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle));
+}
 
 // This process's block as another module finds it: by its name, its fields
 // read at their offsets.
 class RawBlock {
  public:
   bool Open() {
-    mapping_.Reset(::OpenFileMappingA(FILE_MAP_READ, FALSE, BlockName(::GetCurrentProcessId()).c_str()));
+    mapping_.Reset(
+        ::OpenFileMappingA(FILE_MAP_READ, FALSE, BlockName(::GetCurrentProcessId()).c_str()));
     if (mapping_) view_.Reset(::MapViewOfFile(mapping_.Get(), FILE_MAP_READ, 0, 0, 1024));
     return view_.IsValid();
   }
@@ -159,7 +161,8 @@ ProbeReport RunProbe(const std::string& name, const std::wstring& token = L"") {
     std::string entry = output.substr(start, end - start);
     if (!entry.empty() && entry.back() == '\r') entry.pop_back();
     const size_t equals = entry.find('=');
-    if (equals != std::string::npos) report.values[entry.substr(0, equals)] = entry.substr(equals + 1);
+    if (equals != std::string::npos)
+      report.values[entry.substr(0, equals)] = entry.substr(equals + 1);
     start = end + 1;
   }
   report.ran = true;
@@ -170,7 +173,8 @@ ProbeReport RunProbe(const std::string& name, const std::wstring& token = L"") {
 bool BlockMutexIsFree() {
   bool free = false;
   std::thread other([&free] {
-    const ScopedHandle mutex(::OpenMutexA(SYNCHRONIZE, FALSE, BlockMutexName(::GetCurrentProcessId()).c_str()));
+    const ScopedHandle mutex(
+        ::OpenMutexA(SYNCHRONIZE, FALSE, BlockMutexName(::GetCurrentProcessId()).c_str()));
     if (!mutex) return;
     const DWORD wait = ::WaitForSingleObject(mutex.Get(), 0);
     free = wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
@@ -186,16 +190,20 @@ std::vector<std::string> ImportedFunctions(HMODULE module) {
   const auto* base = reinterpret_cast<const BYTE*>(module);
   const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
   const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
-  const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  const IMAGE_DATA_DIRECTORY& imports =
+      nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
   if (!imports.VirtualAddress) return names;
-  for (const auto* dll = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
+  for (const auto* dll =
+           reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
        dll->Name; ++dll) {
     // The lookup table, not the address table the loader has overwritten.
     if (!dll->OriginalFirstThunk) continue;
-    for (const auto* entry = reinterpret_cast<const IMAGE_THUNK_DATA32*>(base + dll->OriginalFirstThunk);
+    for (const auto* entry =
+             reinterpret_cast<const IMAGE_THUNK_DATA32*>(base + dll->OriginalFirstThunk);
          entry->u1.AddressOfData; ++entry) {
       if (IMAGE_SNAP_BY_ORDINAL32(entry->u1.Ordinal)) continue;
-      const auto* byName = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + entry->u1.AddressOfData);
+      const auto* byName =
+          reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + entry->u1.AddressOfData);
       names.push_back(reinterpret_cast<const char*>(byName->Name));
     }
   }
@@ -268,7 +276,8 @@ TEST(ProcessObjectNames, CarryTheProcessId) {
       {"process 4", 4, "Local\\BrannicV2_Mutex_D1F14A9F-D7A0-4a22-9EE9-19DC2078C280_4",
        "Local\\BrannicV2_MapFile_D1F14A9F-D7A0-4a22-9EE9-19DC2078C280_4"},
       // Signed, as every module formats it.
-      {"an id past 2^31", 0xFFFFFFFCu, "Local\\BrannicV2_Mutex_D1F14A9F-D7A0-4a22-9EE9-19DC2078C280_-4",
+      {"an id past 2^31", 0xFFFFFFFCu,
+       "Local\\BrannicV2_Mutex_D1F14A9F-D7A0-4a22-9EE9-19DC2078C280_-4",
        "Local\\BrannicV2_MapFile_D1F14A9F-D7A0-4a22-9EE9-19DC2078C280_-4"},
   };
   for (const Case& c : cases) {
@@ -455,7 +464,8 @@ TEST_F(BaseLibraryWithFake, FailedSetUpLeavesNoHandles) {
       {"no CreateBoundaryDescriptor", Fault::kNone,
        [](NamespaceFunctions* f) { f->createBoundaryDescriptor = nullptr; }, ERROR_PROC_NOT_FOUND},
       {"no AddSIDToBoundaryDescriptor", Fault::kNone,
-       [](NamespaceFunctions* f) { f->addSidToBoundaryDescriptor = nullptr; }, ERROR_PROC_NOT_FOUND},
+       [](NamespaceFunctions* f) { f->addSidToBoundaryDescriptor = nullptr; },
+       ERROR_PROC_NOT_FOUND},
       {"no DeleteBoundaryDescriptor", Fault::kNone,
        [](NamespaceFunctions* f) { f->deleteBoundaryDescriptor = nullptr; }, ERROR_PROC_NOT_FOUND},
       {"no CreatePrivateNamespace", Fault::kNone,
@@ -464,7 +474,8 @@ TEST_F(BaseLibraryWithFake, FailedSetUpLeavesNoHandles) {
        [](NamespaceFunctions* f) { f->openPrivateNamespace = nullptr; }, ERROR_PROC_NOT_FOUND},
       {"a boundary answered null without an error", Fault::kBoundarySilentlyNull,
        [](NamespaceFunctions*) {}, kErrGeneral},
-      {"identifiers refused", Fault::kAddSidRefused, [](NamespaceFunctions*) {}, ERROR_NOT_ENOUGH_MEMORY},
+      {"identifiers refused", Fault::kAddSidRefused, [](NamespaceFunctions*) {},
+       ERROR_NOT_ENOUGH_MEMORY},
       {"creation denied", Fault::kCreateDenied, [](NamespaceFunctions*) {}, ERROR_ACCESS_DENIED},
   };
   for (const Case& c : cases) {
@@ -488,10 +499,10 @@ TEST(BaseLibraryImports, NamespaceFunctionsAreLookedUpNotImported) {
   const std::vector<std::string> imports = ImportedFunctions(::GetModuleHandleW(nullptr));
   ASSERT_NE(imports.end(), std::find(imports.begin(), imports.end(), "CreateMutexA"))
       << "the import table was read";
-  for (const char* name : {"CreateBoundaryDescriptorA", "CreateBoundaryDescriptorW",
-                           "AddSIDToBoundaryDescriptor", "DeleteBoundaryDescriptor",
-                           "CreatePrivateNamespaceA", "CreatePrivateNamespaceW", "OpenPrivateNamespaceA",
-                           "OpenPrivateNamespaceW", "ClosePrivateNamespace"}) {
+  for (const char* name :
+       {"CreateBoundaryDescriptorA", "CreateBoundaryDescriptorW", "AddSIDToBoundaryDescriptor",
+        "DeleteBoundaryDescriptor", "CreatePrivateNamespaceA", "CreatePrivateNamespaceW",
+        "OpenPrivateNamespaceA", "OpenPrivateNamespaceW", "ClosePrivateNamespace"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(imports.end(), std::find(imports.begin(), imports.end(), name));
   }

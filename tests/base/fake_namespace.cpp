@@ -72,14 +72,16 @@ HANDLE WINAPI CreateNamespace(LPSECURITY_ATTRIBUTES attributes, LPVOID boundary,
     return nullptr;
   }
   if (Strikes(Fault::kCreateRaced)) {
-    gOtherProcessNamespace.Reset(::CreateEventW(nullptr, TRUE, FALSE, EventName(boundary, alias).c_str()));
+    gOtherProcessNamespace.Reset(
+        ::CreateEventW(nullptr, TRUE, FALSE, EventName(boundary, alias).c_str()));
     ::SetLastError(ERROR_ALREADY_EXISTS);
     return nullptr;
   }
   gRecord.createDacl = DaclText(attributes);
   ScopedHandle created(::CreateEventW(attributes, TRUE, FALSE, EventName(boundary, alias).c_str()));
   if (!created) return nullptr;
-  if (::GetLastError() == ERROR_ALREADY_EXISTS) return nullptr;  // the handle's close keeps the code
+  if (::GetLastError() == ERROR_ALREADY_EXISTS)
+    return nullptr;  // the handle's close keeps the code
   ++gRecord.namespacesCreated;
   gRecord.lastNamespace = created.Get();
   return created.Release();
@@ -87,7 +89,8 @@ HANDLE WINAPI CreateNamespace(LPSECURITY_ATTRIBUTES attributes, LPVOID boundary,
 
 HANDLE WINAPI OpenNamespace(LPVOID boundary, LPCWSTR alias) {
   gRecord.aliasPrefix = alias;
-  HANDLE opened = ::OpenEventW(SYNCHRONIZE | READ_CONTROL, FALSE, EventName(boundary, alias).c_str());
+  HANDLE opened =
+      ::OpenEventW(SYNCHRONIZE | READ_CONTROL, FALSE, EventName(boundary, alias).c_str());
   if (!opened) return nullptr;
   ++gRecord.namespacesOpened;
   gRecord.lastNamespace = opened;

@@ -1,8 +1,7 @@
 #include "base/win/object_security.h"
 
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
 #include <vector>
@@ -18,7 +17,8 @@ constexpr char kLowLevel[] = "S-1-16-4096";
 
 ScopedSid MakeSid(SID_IDENTIFIER_AUTHORITY authority, BYTE count, DWORD first, DWORD second = 0) {
   ScopedSid sid;
-  if (!::AllocateAndInitializeSid(&authority, count, first, second, 0, 0, 0, 0, 0, 0, sid.Receive()))
+  if (!::AllocateAndInitializeSid(&authority, count, first, second, 0, 0, 0, 0, 0, 0,
+                                  sid.Receive()))
     sid.Reset();
   return sid;
 }
@@ -31,8 +31,9 @@ std::vector<std::string> SidsOf(const std::vector<Entry>& entries) {
 
 TEST(OpenAccessDescriptor, GrantsEverythingToEveryoneAndAppContainers) {
   const ScopedSid everyone = MakeSid(SECURITY_WORLD_SID_AUTHORITY, 1, SECURITY_WORLD_RID);
-  const ScopedSid packages = MakeSid(SECURITY_APP_PACKAGE_AUTHORITY, 2, SECURITY_APP_PACKAGE_BASE_RID,
-                                     SECURITY_BUILTIN_PACKAGE_ANY_PACKAGE);
+  const ScopedSid packages =
+      MakeSid(SECURITY_APP_PACKAGE_AUTHORITY, 2, SECURITY_APP_PACKAGE_BASE_RID,
+              SECURITY_BUILTIN_PACKAGE_ANY_PACKAGE);
   ASSERT_TRUE(everyone && packages);
 
   struct Case {
@@ -51,8 +52,9 @@ TEST(OpenAccessDescriptor, GrantsEverythingToEveryoneAndAppContainers) {
     SCOPED_TRACE(c.what);
     SECURITY_DESCRIPTOR descriptor;
     ScopedHeapBlock<ACL> acl;
-    const bool built = c.everyone ? BuildOpenAccessDescriptorFor(c.everyone, c.packages, &descriptor, &acl)
-                                  : BuildOpenAccessDescriptor(&descriptor, &acl);
+    const bool built = c.everyone
+                           ? BuildOpenAccessDescriptorFor(c.everyone, c.packages, &descriptor, &acl)
+                           : BuildOpenAccessDescriptor(&descriptor, &acl);
     ASSERT_TRUE(built);
     ASSERT_TRUE(acl);
     EXPECT_EQ(c.expected, security_reading::DaclText(&descriptor));
@@ -105,7 +107,8 @@ struct ObjectKind {
 };
 
 const ObjectKind kObjectKinds[] = {
-    {"mutex", [](SECURITY_ATTRIBUTES* a) { return ::CreateMutexW(a, FALSE, nullptr); }, MUTEX_ALL_ACCESS},
+    {"mutex", [](SECURITY_ATTRIBUTES* a) { return ::CreateMutexW(a, FALSE, nullptr); },
+     MUTEX_ALL_ACCESS},
     {"event", [](SECURITY_ATTRIBUTES* a) { return ::CreateEventW(a, TRUE, FALSE, nullptr); },
      EVENT_ALL_ACCESS},
     {"semaphore", [](SECURITY_ATTRIBUTES* a) { return ::CreateSemaphoreW(a, 0, 1, nullptr); },
@@ -157,7 +160,8 @@ TEST(LowIntegrityLabel, IsLowWithoutWriteUp) {
 }
 
 TEST(LowIntegrityLabel, NeedsTheRightToChangeTheOwner) {
-  const std::wstring name = L"Local\\LowIntegrityLabelTest_" + std::to_wstring(::GetCurrentProcessId());
+  const std::wstring name =
+      L"Local\\LowIntegrityLabelTest_" + std::to_wstring(::GetCurrentProcessId());
   const ScopedHandle object(::CreateMutexW(nullptr, FALSE, name.c_str()));
   ASSERT_TRUE(object);
   const ScopedHandle waitOnly(::OpenMutexW(SYNCHRONIZE, FALSE, name.c_str()));

@@ -15,7 +15,8 @@ bool ReadList(HANDLE object, SECURITY_INFORMATION part, std::vector<Entry>* entr
   const bool label = part == LABEL_SECURITY_INFORMATION;
   if (::GetSecurityInfo(object, SE_KERNEL_OBJECT, part, nullptr, nullptr, label ? nullptr : &list,
                         label ? &list : nullptr,
-                        reinterpret_cast<PSECURITY_DESCRIPTOR*>(descriptor.Receive())) != ERROR_SUCCESS)
+                        reinterpret_cast<PSECURITY_DESCRIPTOR*>(descriptor.Receive())) !=
+      ERROR_SUCCESS)
     return false;
   *entries = EntriesOf(list);
   return true;

@@ -95,8 +95,9 @@ class CBlockLock {
 
 template <typename Function>
 Function LookUpIn(HMODULE module, const char* name) {
-  return module ? reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(module, name)))
-                : nullptr;
+  return module
+             ? reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(module, name)))
+             : nullptr;
 }
 
 // The W forms: the names are ASCII, so either form names the same objects,
@@ -122,7 +123,8 @@ bool CanCreateNamespace(const NamespaceFunctions& functions) {
 // A boundary descriptor until it is handed to the block.
 class CBoundary {
  public:
-  explicit CBoundary(const NamespaceFunctions& functions) : delete_(functions.deleteBoundaryDescriptor) {}
+  explicit CBoundary(const NamespaceFunctions& functions)
+      : delete_(functions.deleteBoundaryDescriptor) {}
   ~CBoundary() {
     win_traits::KeepLastError keep;
     if (handle_) delete_(handle_);
@@ -193,8 +195,8 @@ ResultCode OpenSharedBlock(SharedBlockFields* copy, bool* namespaceFailed) {
     block.TakeCreated(::CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
                                            sizeof(ProcessSharedBlock), names.block));
   if (!block) return LastErrorOrFailure();
-  const ScopedMappedView view(
-      ::MapViewOfFile(block.Get(), FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, sizeof(ProcessSharedBlock)));
+  const ScopedMappedView view(::MapViewOfFile(block.Get(), FILE_MAP_READ | FILE_MAP_WRITE, 0, 0,
+                                              sizeof(ProcessSharedBlock)));
   if (!view) return LastErrorOrFailure();
   auto* shared = static_cast<ProcessSharedBlock*>(view.Get());
 
@@ -215,8 +217,10 @@ ResultCode OpenSharedBlock(SharedBlockFields* copy, bool* namespaceFailed) {
 ResultCode MakeProcessObjectNames(uint32_t processId, ProcessObjectNames* names) {
   if (!names) return kErrInvalidArg;
   const int id = static_cast<int>(processId);
-  const ResultCode mutex = BoundedFormat(names->mutex, sizeof names->mutex, kMutexNameFormat, kIdentifier, id);
-  const ResultCode block = BoundedFormat(names->block, sizeof names->block, kBlockNameFormat, kIdentifier, id);
+  const ResultCode mutex =
+      BoundedFormat(names->mutex, sizeof names->mutex, kMutexNameFormat, kIdentifier, id);
+  const ResultCode block =
+      BoundedFormat(names->block, sizeof names->block, kBlockNameFormat, kIdentifier, id);
   return mutex != kOk ? mutex : block;
 }
 
@@ -258,7 +262,8 @@ bool CreateObjectNamespace(ProcessSharedBlock* block) {
   const CObjectAccessSids sids;
   wchar_t boundaryName[kSharedBlockNameChars];
   wchar_t alias[kSharedBlockNameChars];
-  if (!sids.Everyone() || !Widen(fields.boundaryName, boundaryName) || !Widen(fields.aliasPrefix, alias))
+  if (!sids.Everyone() || !Widen(fields.boundaryName, boundaryName) ||
+      !Widen(fields.aliasPrefix, alias))
     return false;
 
   CBoundary boundary(functions);
@@ -285,8 +290,8 @@ ResultCode CloseObjectNamespace() {
 
   const ScopedHandle block(::OpenFileMappingA(FILE_MAP_READ | FILE_MAP_WRITE, FALSE, names.block));
   if (!block) return kOk;
-  const ScopedMappedView view(
-      ::MapViewOfFile(block.Get(), FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, sizeof(ProcessSharedBlock)));
+  const ScopedMappedView view(::MapViewOfFile(block.Get(), FILE_MAP_READ | FILE_MAP_WRITE, 0, 0,
+                                              sizeof(ProcessSharedBlock)));
   if (!view) return LastErrorOrFailure();
   SharedBlockFields& fields = static_cast<ProcessSharedBlock*>(view.Get())->fields;
 

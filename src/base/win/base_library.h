@@ -90,8 +90,8 @@ struct NamespaceFunctions {
   HANDLE(WINAPI* createBoundaryDescriptor)(LPCWSTR name, ULONG flags);
   BOOL(WINAPI* addSidToBoundaryDescriptor)(HANDLE* boundary, PSID sid);
   VOID(WINAPI* deleteBoundaryDescriptor)(HANDLE boundary);
-  HANDLE(WINAPI* createPrivateNamespace)(LPSECURITY_ATTRIBUTES attributes, LPVOID boundary,
-                                         LPCWSTR aliasPrefix);
+  HANDLE(WINAPI* createPrivateNamespace)
+  (LPSECURITY_ATTRIBUTES attributes, LPVOID boundary, LPCWSTR aliasPrefix);
   HANDLE(WINAPI* openPrivateNamespace)(LPVOID boundary, LPCWSTR aliasPrefix);
   BOOLEAN(WINAPI* closePrivateNamespace)(HANDLE privateNamespace, ULONG flags);
 };

@@ -33,8 +33,8 @@ CObjectAccessSids::CObjectAccessSids() {
 
 bool BuildOpenAccessDescriptor(SECURITY_DESCRIPTOR* descriptor, ScopedHeapBlock<ACL>* acl) {
   const CObjectAccessSids sids;
-  return sids.Everyone() &&
-         BuildOpenAccessDescriptorFor(sids.Everyone(), sids.AllApplicationPackages(), descriptor, acl);
+  return sids.Everyone() && BuildOpenAccessDescriptorFor(
+                                sids.Everyone(), sids.AllApplicationPackages(), descriptor, acl);
 }
 
 bool BuildOpenAccessDescriptorFor(PSID everyone, PSID allPackages, SECURITY_DESCRIPTOR* descriptor,
@@ -62,8 +62,8 @@ bool ApplyLowIntegrityLabel(HANDLE object) {
       L"advapi32", "ConvertStringSecurityDescriptorToSecurityDescriptorW");
   if (!convert) return false;
   ScopedLocalBlock label;
-  if (!convert(kLowIntegrityLabel, SDDL_REVISION_1, reinterpret_cast<PSECURITY_DESCRIPTOR*>(label.Receive()),
-               nullptr))
+  if (!convert(kLowIntegrityLabel, SDDL_REVISION_1,
+               reinterpret_cast<PSECURITY_DESCRIPTOR*>(label.Receive()), nullptr))
     return false;
   // The whole converted descriptor, label part only. SetSecurityInfo with the
   // label's list looks the same but under Wine 8 answers success and stores

@@ -20,7 +20,9 @@ class CObjectAccessSids {
   PSID Everyone() const { return everyone_.Get(); }
   // Null where the system does not know it. (Windows takes identifiers as
   // non-const pointers, and reads them only.)
-  PSID AllApplicationPackages() const { return hasPackages_ ? const_cast<BYTE*>(packages_) : nullptr; }
+  PSID AllApplicationPackages() const {
+    return hasPackages_ ? const_cast<BYTE*>(packages_) : nullptr;
+  }
 
  private:
   ScopedSid everyone_;
