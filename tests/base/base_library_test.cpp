@@ -47,6 +47,8 @@ std::string NamespaceMutexName(const std::string& name) {
   return std::string(kAliasPrefix) + "\\Mutex" + name;
 }
 
+std::string GlobalMutexName(const std::string& name) { return "Global\\Mutex" + name; }
+
 std::wstring Widened(const char* text) { return std::wstring(text, text + std::strlen(text)); }
 
 // Whether this system has what a private namespace needs (Windows Vista and
@@ -59,6 +61,11 @@ bool SystemHasNamespaceFunctions() {
     if (!::GetProcAddress(kernel, name)) return false;
   }
   return true;
+}
+
+// The name this system gives the mutex `name`.
+std::string SystemMutexName(const std::string& name) {
+  return SystemHasNamespaceFunctions() ? NamespaceMutexName(name) : GlobalMutexName(name);
 }
 
 struct MadeName {
@@ -453,7 +460,9 @@ TEST_F(BaseLibraryWithFake, SetUpThatFailedAtStartIsTriedAgain) {
   EXPECT_EQ(1, Seen().namespacesCreated);
 }
 
-TEST_F(BaseLibraryWithFake, FailedSetUpLeavesNoHandles) {
+// Names must still be made, or the single-instance guard would take every
+// start for a second instance.
+TEST_F(BaseLibraryWithFake, FailedSetUpLeavesNoHandlesAndNamesGlobally) {
   struct Case {
     const char* what;
     Fault fault;
@@ -491,8 +500,52 @@ TEST_F(BaseLibraryWithFake, FailedSetUpLeavesNoHandles) {
     ASSERT_TRUE(block.Open());
     EXPECT_EQ(0u, block.Word(kBoundaryOffset));
     EXPECT_EQ(0u, block.Word(kNamespaceOffset));
+
+    const MadeName made = Make("Setup");
+    EXPECT_EQ(kOk, made.result);
+    EXPECT_EQ(GlobalMutexName("Setup"), made.name);
+    EXPECT_EQ(0, Seen().boundariesLive);
     SetNamespaceFunctionsForTesting(nullptr);
   }
+}
+
+// As the single-instance guard uses it: one process creates the mutex under
+// the name made, open to every process and labelled low; another process
+// that makes the same name sees it while it exists.
+TEST_F(BaseLibrary, MutexNameDenotesOneMutexAcrossProcesses) {
+  (void)StartBaseLibrary();
+  const std::string name = "BaseLibraryTest_" + std::to_string(::GetCurrentProcessId());
+  const MadeName made = Make(name);
+  ASSERT_EQ(kOk, made.result);
+  EXPECT_EQ(SystemMutexName(name), made.name);
+
+  SECURITY_DESCRIPTOR descriptor;
+  ScopedHeapBlock<ACL> acl;
+  ASSERT_TRUE(BuildOpenAccessDescriptor(&descriptor, &acl));
+  SECURITY_ATTRIBUTES attributes = {sizeof attributes, &descriptor, FALSE};
+  ScopedHandle mutex(::CreateMutexA(&attributes, FALSE, made.name.c_str()));
+  ASSERT_TRUE(mutex) << ::GetLastError();
+  EXPECT_TRUE(ApplyLowIntegrityLabel(mutex.Get()));
+
+  ProbeReport probe = RunProbe(name);
+  ASSERT_TRUE(probe.ran);
+  EXPECT_EQ(0u, probe.exitCode);
+  EXPECT_EQ("00000000", probe.values["result"]);
+  EXPECT_EQ(made.name, probe.values["name"]);
+  EXPECT_EQ("open", probe.values["mutex"]);
+
+  mutex.Reset();
+  probe = RunProbe(name);
+  ASSERT_TRUE(probe.ran);
+  EXPECT_EQ("missing", probe.values["mutex"]) << "the guard lets the next instance run";
+}
+
+TEST_F(BaseLibrary, MutexNameIsCutAtTheCapacity) {
+  (void)StartBaseLibrary();
+  const std::string full = SystemMutexName("Setup");
+  char out[10];
+  ASSERT_EQ(kOk, MakeMutexName("Setup", out, sizeof out));
+  EXPECT_EQ(full.substr(0, sizeof out - 1), out);
 }
 
 TEST(BaseLibraryImports, NamespaceFunctionsAreLookedUpNotImported) {

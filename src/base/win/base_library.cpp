@@ -314,10 +314,17 @@ ResultCode MakeMutexName(const char* name, char* out, size_t capacity) {
   const char* prefix = kPrefixBeforeVista;
   SharedBlockFields copy;
   if (GetOsVersionCode() >= kFirstNamespaceVersion) {
-    const ResultCode opened = OpenProcessSharedBlock(&copy);
-    if (opened != kOk) return opened;
-    copy.aliasPrefix[kSharedBlockNameChars - 1] = 0;
-    prefix = copy.aliasPrefix;
+    bool namespaceFailed = false;
+    const ResultCode opened = OpenSharedBlock(&copy, &namespaceFailed);
+    if (opened == kOk) {
+      copy.aliasPrefix[kSharedBlockNameChars - 1] = 0;
+      prefix = copy.aliasPrefix;
+    } else if (!namespaceFailed) {
+      return opened;
+    }
+    // Without a namespace (Wine 8 lacks the functions; any system may refuse
+    // them) the name is made as before Windows Vista. An error here would
+    // make the single-instance guard take every start for a second instance.
   }
   (void)BoundedCopy(out, capacity, prefix);
   (void)BoundedAppend(out, capacity, kMutexNamePart);

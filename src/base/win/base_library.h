@@ -78,10 +78,12 @@ ResultCode StartBaseLibrary();
 [[nodiscard]] ResultCode CloseObjectNamespace();
 
 // The kernel name of the mutex called `name`: the namespace's alias prefix,
-// "\Mutex", then the name; before Windows Vista the prefix is "Global".
-// Text that does not fit is cut at `capacity`, which still names one mutex
-// for one name. A Windows error code when the block or the namespace cannot
-// be set up.
+// "\Mutex", then the name. Where no namespace can be made (before Windows
+// Vista, or where the system lacks or refuses the namespace functions) the
+// prefix is "Global", so that the name still denotes one mutex for every
+// process of the machine. Text that does not fit is cut at `capacity`, which
+// still names one mutex for one name. A Windows error code when the block
+// itself cannot be set up.
 [[nodiscard]] ResultCode MakeMutexName(const char* name, char* out, size_t capacity);
 
 // The private-namespace functions of kernel32, looked up by name and never
