@@ -102,6 +102,13 @@ TEST(ScopedHandle, ClosingKeepsTheCallersLastError) {
          ScopedBrush brush(::CreateSolidBrush(RGB(1, 2, 3)));
          ::SetLastError(kCallersError);
        }},
+      {"identifier",
+       [] {
+         SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+         ScopedSid sid;
+         ::AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, sid.Receive());
+         ::SetLastError(kCallersError);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);

@@ -116,6 +116,16 @@ struct Icon {
   }
 };
 
+// Identifiers from AllocateAndInitializeSid.
+struct Sid {
+  using Type = PSID;
+  static Type Invalid() { return nullptr; }
+  static void Close(Type sid) {
+    KeepLastError keep;
+    ::FreeSid(sid);
+  }
+};
+
 }  // namespace win_traits
 
 using ScopedHandle = ScopedResource<win_traits::Handle>;
@@ -126,6 +136,7 @@ using ScopedLocalBlock = ScopedResource<win_traits::LocalBlock>;
 using ScopedMappedView = ScopedResource<win_traits::MappedView>;
 using ScopedMemoryDC = ScopedResource<win_traits::MemoryDC>;
 using ScopedIcon = ScopedResource<win_traits::Icon>;
+using ScopedSid = ScopedResource<win_traits::Sid>;
 template <typename GdiObject>
 using ScopedGdiObject = ScopedResource<win_traits::Gdi<GdiObject>>;
 using ScopedBitmap = ScopedGdiObject<HBITMAP>;
