@@ -27,8 +27,13 @@ if(SETUP_WINDOWS)
 endif()
 
 # Registers a test program that is already built (a target) with the bench.
+# FILE names the program when it is not the target's own file (a setup
+# executable made from the target by add_setup_executable).
 function(setup_register_test name target)
-  cmake_parse_arguments(T "DISPLAY;RAW" "TIMEOUT" "ARGS" ${ARGN})
+  cmake_parse_arguments(T "DISPLAY;RAW" "TIMEOUT;FILE" "ARGS" ${ARGN})
+  if(NOT T_FILE)
+    set(T_FILE $<TARGET_FILE:${target}>)
+  endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT ${SETUP_TEST_TIMEOUT})
   endif()
@@ -41,7 +46,7 @@ function(setup_register_test name target)
     foreach(prefix ${SETUP_PREFIXES})
       add_test(NAME ${name}.${prefix}
                COMMAND ${SETUP_WINE_RUN} ${gtest_flag} ${SETUP_WINE_DIR} ${prefix}
-                       $<TARGET_FILE:${target}> ${T_ARGS})
+                       ${T_FILE} ${T_ARGS})
       set(fixtures wine_${prefix})
       if(T_DISPLAY)
         list(APPEND fixtures xvfb)
@@ -51,7 +56,7 @@ function(setup_register_test name target)
         FIXTURES_REQUIRED "${fixtures}" TIMEOUT ${T_TIMEOUT} LABELS "windows;${prefix}")
     endforeach()
   else()
-    add_test(NAME ${name}.native COMMAND ${target} ${T_ARGS})
+    add_test(NAME ${name}.native COMMAND ${T_FILE} ${T_ARGS})
     set_tests_properties(${name}.native PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS native)
   endif()
 endfunction()

@@ -2,6 +2,8 @@
 // actions.
 #pragma once
 
+#include <cstdio>
+
 #include "base/result_codes.h"
 
 // Creates every missing directory of `path`, from the root down. `path` names
@@ -12,3 +14,7 @@
 // (directories created before it stay). Both "\" and "/" separate components;
 // off Windows the path becomes a host path.
 [[nodiscard]] ResultCode CreateDirectoryChain(const wchar_t* path);
+
+// Opens a file by its wide name (a host path off Windows), so that names the
+// ANSI code page cannot spell open too. `mode` as for fopen; null on failure.
+FILE* OpenFileWide(const wchar_t* path, const char* mode);

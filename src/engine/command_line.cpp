@@ -56,6 +56,13 @@ std::wstring UninstallCopyArguments(bool silent) {
   return silent ? L"/UNINSTALL_COPY /S" : L"/UNINSTALL_COPY";
 }
 
+std::wstring SelfDeleteCommandLine(const std::wstring& interpreter, const std::wstring& file,
+                                   const std::wstring& directory) {
+  std::wstring command = interpreter + L" /c del \"" + file + L"\"";
+  if (!directory.empty()) command += L" & rd \"" + directory + L"\"";
+  return command;
+}
+
 std::wstring ExtractionDirectoryName(const std::wstring& tempDir, uint32_t number) {
   return WithNumber(tempDir + L"BrannicV2Package_", number, L"\\");
 }

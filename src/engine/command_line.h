@@ -26,6 +26,13 @@ CommandLineChoice ParseCommandLine(const std::vector<std::wstring>& arguments,
 // The arguments of the uninstaller's temporary copy.
 std::wstring UninstallCopyArguments(bool silent);
 
+// The command that deletes the program's file, and its directory when
+// `directory` is not empty, once the program has ended. Paths are quoted:
+// short names may be switched off on a volume, and then the short form of a
+// path is the long one, spaces and all.
+std::wstring SelfDeleteCommandLine(const std::wstring& interpreter, const std::wstring& file,
+                                   const std::wstring& directory);
+
 // "<temp>BrannicV2Package_XXXXXXXX\" and "<temp>Uninstallation_XXXXXXXX.exe":
 // `tempDir` as GetTempPath gives it, with its trailing backslash.
 std::wstring ExtractionDirectoryName(const std::wstring& tempDir, uint32_t number);

@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "base/file_system.h"
 #include "base/scoped_file.h"
 #include "script/macro_expansion.h"
 #include "script/path_macros.h"
@@ -59,7 +60,15 @@ void CSetupScript::ReleaseDocument(XmlNode* document) {
 
 ResultCode CSetupScript::Load(const char* path, ScriptFailure* failure) {
   Reset();
-  const ResultCode result = ReadFile(path, failure);
+  ScopedFile file(path ? std::fopen(path, "rb") : nullptr);
+  const ResultCode result = ReadFile(file.Get(), failure);
+  return result == kOk ? ParseSource(failure) : result;
+}
+
+ResultCode CSetupScript::Load(const wchar_t* path, ScriptFailure* failure) {
+  Reset();
+  ScopedFile file(OpenFileWide(path, "rb"));
+  const ResultCode result = ReadFile(file.Get(), failure);
   return result == kOk ? ParseSource(failure) : result;
 }
 
@@ -74,21 +83,19 @@ ResultCode CSetupScript::LoadText(const void* bytes, size_t length, ScriptFailur
   return ParseSource(failure);
 }
 
-ResultCode CSetupScript::ReadFile(const char* path, ScriptFailure* failure) {
-  if (!path) return Fail(failure, ScriptProblemCannotOpen, kErrOpenFailed);
-  ScopedFile file(std::fopen(path, "rb"));
+ResultCode CSetupScript::ReadFile(FILE* file, ScriptFailure* failure) {
   if (!file) return Fail(failure, ScriptProblemCannotOpen, kErrOpenFailed);
-  if (std::fseek(file.Get(), 0, SEEK_END) != 0) {
+  if (std::fseek(file, 0, SEEK_END) != 0) {
     return Fail(failure, ScriptProblemCannotRead, kErrReadShort);
   }
-  const long length = std::ftell(file.Get());
+  const long length = std::ftell(file);
   if (length < 0 || static_cast<unsigned long>(length) > UINT32_MAX - 1 ||
-      std::fseek(file.Get(), 0, SEEK_SET) != 0) {
+      std::fseek(file, 0, SEEK_SET) != 0) {
     return Fail(failure, ScriptProblemCannotRead, kErrReadShort);
   }
   rawText_.reset(new (std::nothrow) char[static_cast<size_t>(length) + 1]());
   if (!rawText_) return Fail(failure, ScriptProblemNoMemory, kErrNoMemory);
-  const size_t read = std::fread(rawText_.get(), 1, static_cast<size_t>(length), file.Get());
+  const size_t read = std::fread(rawText_.get(), 1, static_cast<size_t>(length), file);
   rawLength_ = static_cast<uint32_t>(read);
   if (read != static_cast<size_t>(length)) {
     return Fail(failure, ScriptProblemCannotRead, kErrReadShort);

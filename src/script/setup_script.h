@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <cstdint>
 #include <memory>
 
@@ -39,6 +40,8 @@ class CSetupScript : public CRefObject {
   // collects the script's values for the macros. Replaces everything loaded
   // before. `failure` (optional) says what went wrong.
   [[nodiscard]] ResultCode Load(const char* path, ScriptFailure* failure = nullptr);
+  // The same with a wide path: names outside the ANSI code page work too.
+  [[nodiscard]] ResultCode Load(const wchar_t* path, ScriptFailure* failure = nullptr);
   // The same for a script already in memory.
   [[nodiscard]] ResultCode LoadText(const void* bytes, size_t length, ScriptFailure* failure = nullptr);
 
@@ -72,7 +75,7 @@ class CSetupScript : public CRefObject {
   XmlNode ExpandedDocument() const { return expandedDoc_; }
 
  private:
-  [[nodiscard]] ResultCode ReadFile(const char* path, ScriptFailure* failure);
+  [[nodiscard]] ResultCode ReadFile(FILE* file, ScriptFailure* failure);
   [[nodiscard]] ResultCode ParseSource(ScriptFailure* failure);
   [[nodiscard]] ResultCode ParseExpanded(const char* text, size_t length, ScriptFailure* failure);
   [[nodiscard]] ResultCode CollectValues(XmlNode document, CScriptDictionary* dictionary,

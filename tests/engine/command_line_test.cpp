@@ -45,6 +45,10 @@ TEST(CommandLine, ModesAndSwitches) {
 TEST(CommandLine, NamesOfTheTemporaryFiles) {
   EXPECT_EQ(L"/UNINSTALL_COPY", UninstallCopyArguments(false));
   EXPECT_EQ(L"/UNINSTALL_COPY /S", UninstallCopyArguments(true));
+  EXPECT_EQ(L"C:\\cmd.exe /c del \"C:\\Program Files\\P\\unins.exe\"",
+            SelfDeleteCommandLine(L"C:\\cmd.exe", L"C:\\Program Files\\P\\unins.exe", L""));
+  EXPECT_EQ(L"C:\\cmd.exe /c del \"C:\\T 1\\B_1\\U_1.exe\" & rd \"C:\\T 1\\B_1\\\"",
+            SelfDeleteCommandLine(L"C:\\cmd.exe", L"C:\\T 1\\B_1\\U_1.exe", L"C:\\T 1\\B_1\\"));
   EXPECT_EQ(L"C:\\T\\BrannicV2Package_00C0FFEE\\", ExtractionDirectoryName(L"C:\\T\\", 0xC0FFEE));
   EXPECT_EQ(L"C:\\T\\Uninstallation_FFFFFFFF.exe", UninstallCopyName(L"C:\\T\\", 0xFFFFFFFF));
 }

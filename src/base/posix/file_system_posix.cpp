@@ -61,3 +61,9 @@ ResultCode CreateDirectoryChain(const wchar_t* path) {
   }
   return kOk;
 }
+
+FILE* OpenFileWide(const wchar_t* path, const char* mode) {
+  if (!path || !mode) return nullptr;
+  const std::string host = ToUtf8(path);
+  return host.empty() ? nullptr : std::fopen(host.c_str(), mode);
+}

@@ -57,3 +57,12 @@ ResultCode CreateDirectoryChain(const wchar_t* path) {
   }
   return kOk;
 }
+
+FILE* OpenFileWide(const wchar_t* path, const char* mode) {
+  if (!path || !mode) return nullptr;
+  wchar_t wideMode[8] = {};
+  for (size_t i = 0; mode[i] && i + 1 < sizeof wideMode / sizeof wideMode[0]; ++i) {
+    wideMode[i] = static_cast<wchar_t>(static_cast<unsigned char>(mode[i]));
+  }
+  return ::_wfopen(path, wideMode);
+}

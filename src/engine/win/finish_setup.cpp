@@ -1,0 +1,110 @@
+#include <windows.h>
+
+#include <shlwapi.h>
+
+#include <string>
+
+#include "actions/win/file_operations.h"
+#include "base/win/scoped_handle.h"
+#include "engine/command_line.h"
+#include "engine/win/setup_engine.h"
+
+namespace {
+
+constexpr wchar_t kCopyDirectoryPrefix[] = L"BrannicV2Package_";
+
+// The directory of the uninstaller's copy, with a final backslash, when the
+// program runs from one (a directory the launcher made for it); else empty.
+std::wstring CopyDirectoryOf(const std::wstring& program) {
+  const size_t slash = program.rfind(L'\\');
+  if (slash == std::wstring::npos || slash == 0) return std::wstring();
+  const size_t parentSlash = program.rfind(L'\\', slash - 1);
+  if (parentSlash == std::wstring::npos) return std::wstring();
+  const std::wstring name = program.substr(parentSlash + 1, slash - parentSlash - 1);
+  if (name.compare(0, wcslen(kCopyDirectoryPrefix), kCopyDirectoryPrefix) != 0) {
+    return std::wstring();
+  }
+  return program.substr(0, slash + 1);
+}
+
+}  // namespace
+
+int CSetupEngine::FinishSetup() {
+  if (instanceMutex_) {
+    ::ReleaseMutex(instanceMutex_.Get());
+    instanceMutex_.Reset();
+  }
+  if (!context_.extractionRoot.IsEmpty()) {
+    (void)DeleteDirectoryTree(context_.extractionRoot.Wide());  // what is locked goes at restart
+  }
+  return DeleteSelf();
+}
+
+// A running program cannot delete its own file: a hidden command interpreter
+// does it once the program has ended. The interpreter starts suspended and
+// at idle priority while this process runs at high priority, so that the
+// program is gone when the command runs; the file is also marked for
+// deletion at the next restart in case it is not.
+int CSetupEngine::DeleteSelf() {
+  if (!(context_.listSelector == ModeUninstall && (uninstallCopy_ || selfDeletePermitted_))) {
+    return 1;
+  }
+  wchar_t program[MAX_PATH] = {};
+  wchar_t interpreter[MAX_PATH] = {};
+  const DWORD programLength = ::GetModuleFileNameW(nullptr, program, MAX_PATH);
+  const DWORD interpreterLength = ::GetEnvironmentVariableW(L"COMSPEC", interpreter, MAX_PATH);
+  if (programLength == 0 || programLength >= MAX_PATH || interpreterLength == 0 ||
+      interpreterLength >= MAX_PATH) {
+    return 0;
+  }
+  CSelfDeleteSystem* system = SelfDeleteSystem();
+  system->DeleteAtRestart(program);
+  const std::wstring copyDirectory = uninstallCopy_ ? CopyDirectoryOf(program) : std::wstring();
+  if (!copyDirectory.empty()) system->DeleteAtRestart(copyDirectory.c_str());
+  wchar_t shortPath[MAX_PATH] = {};
+  const DWORD shortLength = ::GetShortPathNameW(program, shortPath, MAX_PATH);
+  if (shortLength == 0 || shortLength >= MAX_PATH) return 0;
+
+  std::wstring command = SelfDeleteCommandLine(interpreter, shortPath, copyDirectory);
+  if (command.size() >= 2 * MAX_PATH) return 0;
+
+  PROCESS_INFORMATION started = {};
+  if (!system->StartSuspended(interpreter, &command[0], &started)) return 0;
+  ScopedHandle process(started.hProcess);
+  ScopedHandle thread(started.hThread);
+  selfDeleteProcessId_ = started.dwProcessId;
+  system->SetPriority(::GetCurrentProcess(), HIGH_PRIORITY_CLASS);
+  system->SetAttributesNormal(program);
+  system->SetPriority(process.Get(), IDLE_PRIORITY_CLASS);
+  system->Resume(thread.Get());
+  return 1;
+}
+
+CSelfDeleteSystem* CSetupEngine::SelfDeleteSystem() {
+  static CSelfDeleteSystem system;
+  return &system;
+}
+
+void CSelfDeleteSystem::DeleteAtRestart(const wchar_t* path) {
+  (void)::MoveFileExW(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+}
+
+bool CSelfDeleteSystem::StartSuspended(const wchar_t* interpreter, wchar_t* commandLine,
+                                       PROCESS_INFORMATION* started) {
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_HIDE;
+  return ::CreateProcessW(interpreter, commandLine, nullptr, nullptr, FALSE, CREATE_SUSPENDED,
+                          nullptr, nullptr, &startup, started) != FALSE;
+}
+
+void CSelfDeleteSystem::SetPriority(HANDLE process, DWORD priorityClass) {
+  ::SetPriorityClass(process, priorityClass);
+}
+
+void CSelfDeleteSystem::SetAttributesNormal(const wchar_t* file) {
+  ::SetFileAttributesW(file, FILE_ATTRIBUTE_NORMAL);
+}
+
+void CSelfDeleteSystem::Resume(HANDLE thread) { ::ResumeThread(thread); }

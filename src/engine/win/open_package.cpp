@@ -1,0 +1,88 @@
+#include <windows.h>
+
+#include <shlwapi.h>
+
+#include <string>
+
+#include "base/codepage.h"
+#include "base/version_numbers.h"
+#include "engine/command_line.h"
+#include "engine/win/private_directory.h"
+#include "engine/win/setup_engine.h"
+#include "package/package_reader.h"
+#include "package/win/package_resource.h"
+
+namespace {
+
+// The product values every run needs, in the order they are read.
+struct ProductValue {
+  const char* key;
+  CDualString CSetupContext::*field;  // null: the version, parsed
+};
+
+const ProductValue kProductValues[] = {
+    {"ProductCode", &CSetupContext::productCode},
+    {"ProductName", &CSetupContext::productName},
+    {"Publisher", &CSetupContext::publisher},
+    {"Version", nullptr},
+    {"InstallDir", &CSetupContext::installDir},
+};
+
+// The extraction root as the ANSI code page spells it, for "$(srcroot)": the
+// long path when it converts and back unchanged, else its short form (a user
+// name outside the code page is common).
+CDualString AnsiNamableRoot(const CDualString& root) {
+  std::wstring back;
+  const std::string ansi = root.Ansi();
+  if (!ansi.empty() && MultiByteToWide(kCodePageAnsi, ansi.data(), ansi.size(), &back) &&
+      back == root.Wide()) {
+    return root;
+  }
+  wchar_t shortPath[MAX_PATH] = {};
+  const DWORD length = ::GetShortPathNameW(root.Wide(), shortPath, MAX_PATH);
+  return length != 0 && length < MAX_PATH ? CDualString(shortPath) : root;
+}
+
+}  // namespace
+
+int CSetupEngine::OpenPackage(uint16_t resourceId, const wchar_t* scriptPath) {
+  if (!scriptPath || !*scriptPath) return 0;
+
+  // A second opening in this process extracts into the same directory.
+  const bool reuse = !context_.extractionRoot.IsEmpty() &&
+                     ::PathFileExistsW(context_.extractionRoot.Wide());
+  if (!reuse) {
+    std::wstring root;
+    if (CreatePrivateDirectory(ExtractionDirectoryName, IsProcessElevated(), &root) != kOk) {
+      return 0;
+    }
+    context_.extractionRoot.Assign(root.c_str());
+  }
+
+  const uint8_t* bytes = nullptr;
+  uint32_t length = 0;
+  if (!LoadPackageResource(resourceId, &bytes, &length)) return 0;
+  CPackageReader reader;
+  reader.Attach(bytes, length);
+  PackageEntryList entries;
+  if (!reader.ReadFileList(&entries) ||
+      !reader.Extract(entries, L"", context_.extractionRoot.Wide())) {
+    return 0;
+  }
+
+  const std::wstring script = std::wstring(context_.extractionRoot.Wide()) + scriptPath;
+  if (script_.Load(script.c_str()) != kOk) return 0;
+  (void)script_.DefinePathMacros(AnsiNamableRoot(context_.extractionRoot).Ansi());
+  if (script_.Expand() != kOk) return 0;
+
+  for (const ProductValue& value : kProductValues) {
+    CDualString text;
+    if (script_.GetString(value.key, &text) != kOk) return 0;
+    if (value.field) {
+      context_.*value.field = text;
+    } else if (ParseVersionParts(text.Wide(), &context_.version) != 0) {
+      return 0;
+    }
+  }
+  return 1;
+}

@@ -1,0 +1,124 @@
+// CSetupEngine: the state of one run of setup and its operations: the
+// command line, the package, the single-instance guard, the action lists
+// and the clean-up at the end.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+
+#include "actions/action_factory.h"
+#include "base/dual_string.h"
+#include "base/setup_context.h"
+#include "base/win/scoped_handle.h"
+#include "engine/installed_record.h"
+#include "engine/run_loop.h"
+#include "script/setup_script.h"
+
+// The system calls of the self-deletion, in the order they must come; tests
+// watch them.
+class CSelfDeleteSystem {
+ public:
+  virtual ~CSelfDeleteSystem() = default;
+  virtual void DeleteAtRestart(const wchar_t* path);
+  // Creates the process suspended, hidden, inheriting no handles.
+  virtual bool StartSuspended(const wchar_t* interpreter, wchar_t* commandLine,
+                              PROCESS_INFORMATION* started);
+  virtual void SetPriority(HANDLE process, DWORD priorityClass);
+  virtual void SetAttributesNormal(const wchar_t* file);
+  virtual void Resume(HANDLE thread);
+};
+
+class CSetupEngine {
+ public:
+  // Starts the base library, creates the factory with every kind and makes
+  // the temporary directory the current one. The run mode is chosen by
+  // HandleCmdLine.
+  CSetupEngine();
+  virtual ~CSetupEngine();
+  CSetupEngine(const CSetupEngine&) = delete;
+  CSetupEngine& operator=(const CSetupEngine&) = delete;
+
+  // Reads the process command line. Nonzero on success; 0 only when the
+  // uninstaller's copy could not be made or started. `relaunched` is 1 when
+  // the work went to that copy and this process should end quietly.
+  int HandleCmdLine(int32_t* relaunched);
+  // Copies the program into a fresh private directory and starts the copy
+  // as the uninstaller. Nonzero when it was started.
+  int RelaunchAsUninstallCopy();
+
+  // Extracts the package resource `resourceId` into the extraction
+  // directory, loads `scriptPath` (relative to it, starting with "\"),
+  // expands it and reads the product values. 1 on success, 0 otherwise.
+  int OpenPackage(uint16_t resourceId, const wchar_t* scriptPath);
+
+  // 1 when this process now holds the instance mutex; 0 when another
+  // instance holds it or it cannot be created. Null or empty `name`: the
+  // product code.
+  int CheckSingleInstance(const char* name);
+
+  // The packed version against the installed one (the uninstall entry of
+  // the product code). 1 with `out` set; 0, `out` unchanged, when the entry
+  // could not be read for another reason than its absence.
+  int CompareInstalledVersion(VersionCheck* out);
+
+  // 1 when the action list ran with result 0.
+  int RunActions(ProgressCallback callback, CPropertyBag* userData);
+  int RunFinishActions();
+
+  void UseTempDirAsCurrent();
+  // 1 and `out` set when the script has a value for `key`; 0, `out`
+  // unchanged, otherwise.
+  int GetLocalizedString(const CDualString& key, CDualString* out) const;
+  int GetExtractionRoot(CDualString* out) const;
+  void RequestCancel() { cancelFlag_ = 1; }
+
+  // Releases the instance mutex, removes the extraction directory and, for
+  // an uninstaller, deletes the program's own file. Returns DeleteSelf's
+  // answer.
+  int FinishSetup();
+  // 1 when nothing was to be done or the deleting command was started.
+  int DeleteSelf();
+
+  SetupMode RunMode() const { return runMode_; }
+  bool IsSilent() const { return silent_ != 0; }
+  bool IsUninstallCopy() const { return uninstallCopy_ != 0; }
+  CSetupContext* Context() { return &context_; }
+  CSetupScript* Script() { return &script_; }
+  int32_t CancelFlag() const { return cancelFlag_; }
+  // The process id of the last command DeleteSelf started (0: none), so
+  // that a caller can wait for it.
+  uint32_t SelfDeleteProcessId() const { return selfDeleteProcessId_; }
+
+  // For tests and tools: the run state HandleCmdLine would choose.
+  void SetRunState(SetupMode mode, bool silent, bool uninstallCopy, bool selfDeletePermitted);
+
+ protected:
+  // The machine as the run loop and the self-deletion see it; tests
+  // replace them.
+  virtual CRunEnvironment* Environment();
+  virtual CSelfDeleteSystem* SelfDeleteSystem();
+
+ private:
+  RunLoopParts Parts();
+
+  CSetupScript script_;
+  std::unique_ptr<CActionFactory> factory_;
+  CSetupContext context_;
+  ScopedHandle instanceMutex_;
+  volatile int32_t cancelFlag_ = 0;
+  int32_t selfDeletePermitted_ = 1;
+  int32_t uninstallCopy_ = 0;
+  SetupMode runMode_ = ModeUnset;
+  int32_t silent_ = 0;
+  uint32_t selfDeleteProcessId_ = 0;
+};
+
+// The one engine of the process, created on the first call and destroyed
+// when the program's static objects are. Null only without memory.
+CSetupEngine* GetEngine();
+
+// Nonzero when the process's token passes an access check reserved to the
+// Administrators group.
+int IsUserAdmin();
