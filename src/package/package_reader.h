@@ -37,8 +37,9 @@ class CPackageReader {
   // file's path is its bare name, everything else's starts with "\"; an empty
   // directory's path ends with "\". Refuses (false) a package whose records
   // reach outside their directory, whose nesting does not shrink, whose names
-  // could leave the extraction directory, or whose directory paths are
-  // longer than 259 characters. Entries appended before a failure stay in the list.
+  // could leave the extraction directory or would not land as themselves on
+  // Windows (CheckEntryName), or whose directory paths are longer than 259
+  // characters. Entries appended before a failure stay in the list.
   bool ReadFileList(PackageEntryList* entries) const;
 
   // Writes every entry (empty filter) or only the first whose path equals

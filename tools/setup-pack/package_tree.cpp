@@ -37,6 +37,10 @@ bool CheckName(const fs::path& path, uint32_t codePage, PackTreeNode* node, Pack
     case EntryNameCheck::kNotAllowed:
       error->reason = "name not allowed in a package (empty, '.', '..', or holds \\ / : or a control character)";
       return false;
+    case EntryNameCheck::kNotOnWindows:
+      error->reason = "name not allowed on Windows (a device name such as CON, NUL, COM1 or LPT1, "
+                      "also with an extension, or ends in a point or a space)";
+      return false;
     case EntryNameCheck::kNotInCodePage:
       error->reason = "name does not convert to code page " + std::to_string(codePage);
       return false;
