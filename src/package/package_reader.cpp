@@ -131,27 +131,27 @@ bool CPackageReader::ReadList(const Region& region, PackageEntryList* list,
   return RegionsAreDisjoint(*list);
 }
 
-bool CPackageReader::ReadFileList(PackageEntryList* entries) const {
-  if (!bytes_ || !entries) return false;
+ResultCode CPackageReader::ReadFileList(PackageEntryList* entries) const {
+  if (!bytes_ || !entries) return kErrInvalidArg;
   BackwardCursor trailer(bytes_, 0, length_);
   const char* marker;
   uint32_t markerLength;
   if (!trailer.ReadName(&marker, &markerLength) || markerLength != kPackageMarkerLength ||
       std::memcmp(marker, kPackageMarker, kPackageMarkerLength) != 0) {
-    return false;
+    return kErrBadData;
   }
   PackageEntryList top;
   uint32_t listBegin;
-  if (!ReadList(Region{0, trailer.Position()}, &top, &listBegin)) return false;
+  if (!ReadList(Region{0, trailer.Position()}, &top, &listBegin)) return kErrBadData;
   for (const PackageEntry& entry : top) {
     if (entry.flags == kEntryDirectory) {
-      if (!ReadDirectory(entry, L"\\", entries)) return false;
+      if (!ReadDirectory(entry, L"\\", entries)) return kErrBadData;
     } else {
       entries->push_back(entry);
       entries->back().path = entry.name;
     }
   }
-  return true;
+  return kOk;
 }
 
 bool CPackageReader::ReadDirectory(const PackageEntry& directory, const std::wstring& parentPath,

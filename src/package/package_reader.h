@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/result_codes.h"
 #include "package/package_format.h"
 
 class PackageEntry {
@@ -35,12 +36,13 @@ class CPackageReader {
   // Appends every file and every empty directory, depth first, each
   // directory's entries in the reverse of their stored order. A top-level
   // file's path is its bare name, everything else's starts with "\"; an empty
-  // directory's path ends with "\". Refuses (false) a package whose records
-  // reach outside their directory, whose nesting does not shrink, whose names
-  // could leave the extraction directory or would not land as themselves on
-  // Windows (CheckEntryName), or whose directory paths are longer than 259
+  // directory's path ends with "\". Answers kOk; kErrInvalidArg when nothing
+  // is attached; kErrBadData for a package whose records reach outside their
+  // directory, whose nesting does not shrink, whose names could leave the
+  // extraction directory or would not land as themselves on Windows
+  // (CheckEntryName), or whose directory paths are longer than 259
   // characters. Entries appended before a failure stay in the list.
-  bool ReadFileList(PackageEntryList* entries) const;
+  [[nodiscard]] ResultCode ReadFileList(PackageEntryList* entries) const;
 
   // Writes every entry (empty filter) or only the first whose path equals
   // `filter` ignoring letter case, below `destination` (which ends with a

@@ -95,7 +95,7 @@ TEST(ReadFileList, RefusesDeviceNamesAsFilesAndAsDirectories) {
     for (const Shape& shape : shapes) {
       SCOPED_TRACE(shape.what);
       PackageEntryList entries;
-      EXPECT_EQ(c.accepted, ReadList(Pack(shape.top), &entries));
+      EXPECT_EQ(c.accepted ? kOk : kErrBadData, ReadList(Pack(shape.top), &entries));
       if (c.accepted) {
         ASSERT_EQ(1u, entries.size());
         EXPECT_EQ(shape.path, entries[0].path);

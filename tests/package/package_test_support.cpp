@@ -82,7 +82,7 @@ RawPackage& RawPackage::Record(uint32_t offset, uint32_t size, uint8_t flags,
   return Bytes(name).U32(static_cast<uint32_t>(name.size()));
 }
 
-bool ReadList(const std::vector<uint8_t>& bytes, PackageEntryList* entries) {
+ResultCode ReadList(const std::vector<uint8_t>& bytes, PackageEntryList* entries) {
   CPackageReader reader;
   reader.Attach(bytes.data(), static_cast<uint32_t>(bytes.size()));
   return reader.ReadFileList(entries);

@@ -53,8 +53,8 @@ class RawPackage {
   std::vector<uint8_t> bytes_;
 };
 
-// ReadFileList over `bytes`; false when the reader refuses.
-bool ReadList(const std::vector<uint8_t>& bytes, PackageEntryList* entries);
+// ReadFileList over `bytes`.
+ResultCode ReadList(const std::vector<uint8_t>& bytes, PackageEntryList* entries);
 
 std::string ReadWholeFile(const fs::path& path);
 void WriteWholeFile(const fs::path& path, const std::string& content);

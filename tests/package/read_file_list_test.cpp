@@ -23,7 +23,7 @@ TEST(ReadFileList, DepthFirstInReverseStoredOrder) {
                            File("z.ini", "")}),
   });
   PackageEntryList entries;
-  ASSERT_TRUE(ReadList(package, &entries));
+  ASSERT_EQ(kOk, ReadList(package, &entries));
   const std::vector<std::wstring> expected = {
       L"\\PackageFiles\\z.ini", L"\\PackageFiles\\sub\\b", L"\\PackageFiles\\empty\\",
       L"\\PackageFiles\\a.txt", L"top.txt"};
@@ -42,7 +42,7 @@ TEST(ReadFileList, EachLevelAddsItsOwnBase) {
                                                        Dir("B", {File("y", "yyy"),
                                                                  Dir("C", {File("deep.bin", "DEEP")})})})});
   PackageEntryList entries;
-  ASSERT_TRUE(ReadList(package, &entries));
+  ASSERT_EQ(kOk, ReadList(package, &entries));
   ASSERT_EQ(4u, entries.size());
   EXPECT_EQ(L"\\A\\B\\C\\deep.bin", entries[0].path);
   EXPECT_EQ("DEEP", std::string(package.begin() + entries[0].offset,
@@ -53,7 +53,7 @@ TEST(ReadFileList, AppendsToWhatTheListHeld) {
   const std::vector<uint8_t> package = Pack({Dir("PackageFiles", {File("a", "1")})});
   PackageEntryList entries(1);
   entries[0].path = L"kept";
-  ASSERT_TRUE(ReadList(package, &entries));
+  ASSERT_EQ(kOk, ReadList(package, &entries));
   EXPECT_EQ((std::vector<std::wstring>{L"kept", L"\\PackageFiles\\a"}), Paths(entries));
 }
 
@@ -77,7 +77,7 @@ TEST(ReadFileList, TrailerMustHoldTheExactMarker) {
     RawPackage raw;
     raw.List(0, 0).Bytes(c.marker).U32(c.length);
     PackageEntryList entries;
-    EXPECT_EQ(c.accepted, ReadList(raw.Get(), &entries));
+    EXPECT_EQ(c.accepted ? kOk : kErrBadData, ReadList(raw.Get(), &entries));
   }
 }
 
@@ -88,8 +88,8 @@ TEST(ReadFileList, NameLengthLimitIs259Bytes) {
     RawPackage raw;
     raw.Bytes("data").Record(0, 4, kEntryFile, name).List(0, 1).Trailer();
     PackageEntryList entries;
-    const bool accepted = ReadList(raw.Get(), &entries);
-    EXPECT_EQ(length < 260, accepted);
+    const bool accepted = length < 260;
+    EXPECT_EQ(accepted ? kOk : kErrBadData, ReadList(raw.Get(), &entries));
     if (accepted) {
       EXPECT_EQ(length, entries.at(0).path.size());
     }
@@ -113,7 +113,7 @@ TEST(ReadFileList, RefusesEveryUnsafeName) {
       }
       raw.Trailer();
       PackageEntryList entries;
-      EXPECT_FALSE(ReadList(raw.Get(), &entries));
+      EXPECT_EQ(kErrBadData, ReadList(raw.Get(), &entries));
       EXPECT_TRUE(entries.empty());
     }
   }
@@ -126,7 +126,7 @@ TEST(ReadFileList, NamesInTheAnsiCodePageAreDecoded) {
     const std::string ansi = ToAnsi(wide);
     if (ansi.empty()) continue;
     PackageEntryList entries;
-    ASSERT_TRUE(ReadList(Pack({Dir("PackageFiles", {File(ansi, "x")})}), &entries));
+    ASSERT_EQ(kOk, ReadList(Pack({Dir("PackageFiles", {File(ansi, "x")})}), &entries));
     EXPECT_EQ(L"\\PackageFiles\\" + wide, entries.at(0).path);
     return;
   }
@@ -204,7 +204,7 @@ TEST(ReadFileList, RefusesRegionsOutsideTheirBounds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     PackageEntryList entries;
-    EXPECT_FALSE(ReadList(c.raw.Get(), &entries));
+    EXPECT_EQ(kErrBadData, ReadList(c.raw.Get(), &entries));
   }
 }
 
@@ -216,21 +216,21 @@ TEST(ReadFileList, DeepNestingEndsWithoutExhaustingTheStack) {
     node = std::move(parent);
   }
   PackageEntryList entries;
-  EXPECT_FALSE(ReadList(Pack({node}), &entries));
+  EXPECT_EQ(kErrBadData, ReadList(Pack({node}), &entries));
 
   Node shallow = File("leaf", "x");
   for (int depth = 0; depth < 100; ++depth) shallow = Dir("d", {shallow});
   entries.clear();
-  EXPECT_TRUE(ReadList(Pack({shallow}), &entries));
+  ASSERT_EQ(kOk, ReadList(Pack({shallow}), &entries));
   EXPECT_EQ(201u + 4u, entries.at(0).path.size());
 }
 
 TEST(ReadFileList, NothingAttachedFails) {
   CPackageReader reader;
   PackageEntryList entries;
-  EXPECT_FALSE(reader.ReadFileList(&entries));
+  EXPECT_EQ(kErrInvalidArg, reader.ReadFileList(&entries));
   reader.Attach(nullptr, 10);
-  EXPECT_FALSE(reader.ReadFileList(&entries));
+  EXPECT_EQ(kErrInvalidArg, reader.ReadFileList(&entries));
 }
 
 }  // namespace

@@ -268,7 +268,7 @@ bool ReadPackageFile(const std::string& path, std::vector<uint8_t>* package,
     return false;
   }
   reader->Attach(package->data(), static_cast<uint32_t>(package->size()));
-  if (!reader->ReadFileList(entries)) {
+  if (reader->ReadFileList(entries) != kOk) {
     ReportError(path, "not a valid package");
     return false;
   }

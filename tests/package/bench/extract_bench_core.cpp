@@ -34,7 +34,7 @@ bool ExtractBench::Load(const uint8_t* package, uint32_t length, const fs::path&
   out_ = scratch;
   reader_.Attach(package, length);
   PackageEntryList entries;
-  if (!reader_.ReadFileList(&entries)) return false;
+  if (reader_.ReadFileList(&entries) != kOk) return false;
   std::set<fs::path> directories;
   for (const PackageEntry& entry : entries) {
     const fs::path target = HostPath(out_, entry.path);
@@ -112,7 +112,7 @@ bool ExtractBench::Stdio16K() {
 
 bool ExtractBench::Extract() {
   PackageEntryList entries;
-  if (!reader_.ReadFileList(&entries)) return false;
+  if (reader_.ReadFileList(&entries) != kOk) return false;
   std::wstring destination = out_.wstring();
   destination += static_cast<wchar_t>(fs::path::preferred_separator);
   return reader_.Extract(entries, L"", destination.c_str());

@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CPackageReader reader;
   reader.Attach(data, static_cast<uint32_t>(size));
   PackageEntryList entries;
-  reader.ReadFileList(&entries);
+  (void)reader.ReadFileList(&entries);  // what was listed before a refusal is extracted too
   const fs::path dest = Scratch() / "dest";
   const std::wstring destination = dest.wstring() + L"/";
   reader.Extract(entries, L"", destination.c_str());

@@ -81,7 +81,7 @@ int wmain(int argc, wchar_t** argv) {
   CPackageReader reader;
   reader.Attach(bytes, length);
   PackageEntryList entries;
-  if (!reader.ReadFileList(&entries)) {
+  if (reader.ReadFileList(&entries) != kOk) {
     std::printf("package refused\n");
     return 12;
   }
