@@ -98,7 +98,7 @@ TEST(ReadFileList, RefusesDeviceNamesAsFilesAndAsDirectories) {
       EXPECT_EQ(c.accepted ? kOk : kErrBadData, ReadList(Pack(shape.top), &entries));
       if (c.accepted) {
         ASSERT_EQ(1u, entries.size());
-        EXPECT_EQ(shape.path, entries[0].path);
+        EXPECT_EQ(shape.path, PathOf(entries, 0));
       } else {
         EXPECT_TRUE(entries.empty());
       }

@@ -10,12 +10,6 @@ namespace {
 
 using namespace package_test;
 
-std::vector<std::wstring> Paths(const PackageEntryList& entries) {
-  std::vector<std::wstring> paths;
-  for (const PackageEntry& entry : entries) paths.push_back(entry.path);
-  return paths;
-}
-
 TEST(ReadFileList, DepthFirstInReverseStoredOrder) {
   const std::vector<uint8_t> package = Pack({
       File("top.txt", "t"),
@@ -30,7 +24,8 @@ TEST(ReadFileList, DepthFirstInReverseStoredOrder) {
   EXPECT_EQ(expected, Paths(entries));
   EXPECT_EQ(0u, entries[0].size);
   EXPECT_EQ(3u, entries[1].size);
-  EXPECT_EQ(L"b", entries[1].name);
+  EXPECT_EQ(L"b", NameOf(entries, 1));
+  EXPECT_EQ(L"empty", NameOf(entries, 2));
   EXPECT_EQ(kEntryDirectory, entries[2].flags);
   EXPECT_EQ(kEntryFile, entries[3].flags);
   EXPECT_EQ('a', package[entries[3].offset]);
@@ -44,17 +39,19 @@ TEST(ReadFileList, EachLevelAddsItsOwnBase) {
   PackageEntryList entries;
   ASSERT_EQ(kOk, ReadList(package, &entries));
   ASSERT_EQ(4u, entries.size());
-  EXPECT_EQ(L"\\A\\B\\C\\deep.bin", entries[0].path);
+  EXPECT_EQ(L"\\A\\B\\C\\deep.bin", PathOf(entries, 0));
   EXPECT_EQ("DEEP", std::string(package.begin() + entries[0].offset,
                                 package.begin() + entries[0].offset + entries[0].size));
 }
 
 TEST(ReadFileList, AppendsToWhatTheListHeld) {
-  const std::vector<uint8_t> package = Pack({Dir("PackageFiles", {File("a", "1")})});
-  PackageEntryList entries(1);
-  entries[0].path = L"kept";
-  ASSERT_EQ(kOk, ReadList(package, &entries));
-  EXPECT_EQ((std::vector<std::wstring>{L"kept", L"\\PackageFiles\\a"}), Paths(entries));
+  PackageEntryList entries;
+  ASSERT_EQ(kOk, ReadList(Pack({Dir("First", {Dir("sub", {File("a", "1")})}), File("t", "2")}),
+                          &entries));
+  ASSERT_EQ(kOk, ReadList(Pack({Dir("Second", {File("b", "3"), Dir("empty", {})})}), &entries));
+  EXPECT_EQ((std::vector<std::wstring>{L"t", L"\\First\\sub\\a", L"\\Second\\empty\\",
+                                       L"\\Second\\b"}),
+            Paths(entries));
 }
 
 TEST(ReadFileList, TrailerMustHoldTheExactMarker) {
@@ -91,7 +88,8 @@ TEST(ReadFileList, NameLengthLimitIs259Bytes) {
     const bool accepted = length < 260;
     EXPECT_EQ(accepted ? kOk : kErrBadData, ReadList(raw.Get(), &entries));
     if (accepted) {
-      EXPECT_EQ(length, entries.at(0).path.size());
+      ASSERT_EQ(1u, entries.size());
+      EXPECT_EQ(length, PathOf(entries, 0).size());
     }
   }
 }
@@ -127,7 +125,9 @@ TEST(ReadFileList, NamesInTheAnsiCodePageAreDecoded) {
     if (ansi.empty()) continue;
     PackageEntryList entries;
     ASSERT_EQ(kOk, ReadList(Pack({Dir("PackageFiles", {File(ansi, "x")})}), &entries));
-    EXPECT_EQ(L"\\PackageFiles\\" + wide, entries.at(0).path);
+    ASSERT_EQ(1u, entries.size());
+    EXPECT_EQ(L"\\PackageFiles\\" + wide, PathOf(entries, 0));
+    EXPECT_EQ(wide, NameOf(entries, 0));
     return;
   }
   FAIL() << "no candidate name converts in this ANSI code page";
@@ -222,7 +222,8 @@ TEST(ReadFileList, DeepNestingEndsWithoutExhaustingTheStack) {
   for (int depth = 0; depth < 100; ++depth) shallow = Dir("d", {shallow});
   entries.clear();
   ASSERT_EQ(kOk, ReadList(Pack({shallow}), &entries));
-  EXPECT_EQ(201u + 4u, entries.at(0).path.size());
+  ASSERT_EQ(1u, entries.size());
+  EXPECT_EQ(201u + 4u, PathOf(entries, 0).size());
 }
 
 TEST(ReadFileList, NothingAttachedFails) {

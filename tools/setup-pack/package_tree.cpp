@@ -268,8 +268,10 @@ bool ReadPackageFile(const std::string& path, std::vector<uint8_t>* package,
     return false;
   }
   reader->Attach(package->data(), static_cast<uint32_t>(package->size()));
-  if (reader->ReadFileList(entries) != kOk) {
-    ReportError(path, "not a valid package");
+  const ResultCode read = reader->ReadFileList(entries);
+  if (read != kOk) {
+    ReportError(path, read == kErrNoMemory ? "not enough memory to list the package"
+                                           : "not a valid package");
     return false;
   }
   return true;

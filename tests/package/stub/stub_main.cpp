@@ -85,11 +85,13 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("package refused\n");
     return 12;
   }
+  std::wstring path;
   for (const PackageEntry& entry : entries) {
+    if (entries.GetPath(entry, &path) != kOk) return 13;
     if (entry.IsDirectory()) {
-      std::printf("<dir> %s\n", Utf8(entry.path).c_str());
+      std::printf("<dir> %s\n", Utf8(path).c_str());
     } else {
-      std::printf("%u %s\n", static_cast<unsigned>(entry.size), Utf8(entry.path).c_str());
+      std::printf("%u %s\n", static_cast<unsigned>(entry.size), Utf8(path).c_str());
     }
   }
   if (argc > 1) {
