@@ -28,10 +28,23 @@ constexpr uint32_t kRecordFixedBytes = 13;
 // The end of a directory's list: base and count.
 constexpr uint32_t kListTailBytes = 8;
 
-// A name that can only land inside the extraction directory: not empty, not
-// "." or "..", and free of separators ("\", "/"), drive or stream colons and
-// control characters.
-bool IsAcceptableEntryName(const std::wstring& name);
+enum class EntryNameFault {
+  kNone,
+  // Could leave the extraction directory: empty, "." or "..", or holds a
+  // separator ("\", "/"), a drive or stream colon or a control character.
+  kUnsafe,
+  // Windows gives it no file of its own: a device name (CON, PRN, AUX, NUL,
+  // COM1-9, LPT1-9, COM and LPT with a superscript 1-3, CONIN$, CONOUT$),
+  // also with an extension, or a name ending in a point or a space.
+  kReservedOnWindows,
+};
+
+EntryNameFault CheckEntryName(const std::wstring& name);
+
+// A name that lands as itself, inside the extraction directory.
+inline bool IsAcceptableEntryName(const std::wstring& name) {
+  return CheckEntryName(name) == EntryNameFault::kNone;
+}
 
 inline uint32_t LoadLittleEndian32(const uint8_t* bytes) {
   return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |

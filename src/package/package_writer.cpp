@@ -17,7 +17,11 @@ bool IsStorableName(const std::string& name) {
 
 EntryNameCheck EncodeEntryName(const std::wstring& name, uint32_t codePage, std::string* ansi) {
   ansi->clear();
-  if (!IsAcceptableEntryName(name)) return EntryNameCheck::kNotAllowed;
+  switch (CheckEntryName(name)) {
+    case EntryNameFault::kNone: break;
+    case EntryNameFault::kUnsafe: return EntryNameCheck::kNotAllowed;
+    case EntryNameFault::kReservedOnWindows: return EntryNameCheck::kNotOnWindows;
+  }
   std::wstring back;
   if (!WideToMultiByte(codePage, name.data(), name.size(), ansi) ||
       !MultiByteToWide(codePage, ansi->data(), ansi->size(), &back) || back != name) {

@@ -14,6 +14,7 @@
 enum class EntryNameCheck {
   kAccepted,
   kNotAllowed,     // empty, ".", "..", or holds "\", "/", ":" or a control character
+  kNotOnWindows,   // a Windows device name ("CON", "nul.txt"), or ends in "." or " "
   kNotInCodePage,  // does not convert to the code page and back unchanged
   kTooLong,        // 260 bytes or more in the code page
 };

@@ -17,7 +17,7 @@ class ExtractTest : public testing::Test {
     package_ = Pack(top);
     reader_.Attach(package_.data(), static_cast<uint32_t>(package_.size()));
     entries_.clear();
-    ASSERT_TRUE(reader_.ReadFileList(&entries_));
+    ASSERT_EQ(kOk, reader_.ReadFileList(&entries_));
   }
   bool ExtractAll() { return reader_.Extract(entries_, L"", dest_.Destination().c_str()); }
   fs::path Out(const char* relative) const { return dest_.Path() / fs::u8path(relative); }
@@ -105,7 +105,7 @@ TEST(ExtractRefused, NothingIsWrittenOutsideTheDestination) {
     CPackageReader reader;
     reader.Attach(raw.Get().data(), static_cast<uint32_t>(raw.Get().size()));
     PackageEntryList entries;
-    EXPECT_FALSE(reader.ReadFileList(&entries));
+    EXPECT_EQ(kErrBadData, reader.ReadFileList(&entries));
     reader.Extract(entries, L"", (dest.wstring() + static_cast<wchar_t>(fs::path::preferred_separator)).c_str());
     for (const std::string& item : scratch.Listing()) {
       EXPECT_EQ(0u, item.rfind("dest/", 0)) << item;

@@ -1,5 +1,7 @@
 #include "package_test_support.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -82,10 +84,28 @@ RawPackage& RawPackage::Record(uint32_t offset, uint32_t size, uint8_t flags,
   return Bytes(name).U32(static_cast<uint32_t>(name.size()));
 }
 
-bool ReadList(const std::vector<uint8_t>& bytes, PackageEntryList* entries) {
+ResultCode ReadList(const std::vector<uint8_t>& bytes, PackageEntryList* entries) {
   CPackageReader reader;
   reader.Attach(bytes.data(), static_cast<uint32_t>(bytes.size()));
   return reader.ReadFileList(entries);
+}
+
+std::wstring PathOf(const PackageEntryList& entries, size_t index) {
+  std::wstring path;
+  EXPECT_EQ(kOk, entries.GetPath(entries[index], &path));
+  return path;
+}
+
+std::wstring NameOf(const PackageEntryList& entries, size_t index) {
+  std::wstring name;
+  EXPECT_EQ(kOk, entries.GetName(entries[index], &name));
+  return name;
+}
+
+std::vector<std::wstring> Paths(const PackageEntryList& entries) {
+  std::vector<std::wstring> paths;
+  for (size_t i = 0; i < entries.size(); ++i) paths.push_back(PathOf(entries, i));
+  return paths;
 }
 
 std::string ReadWholeFile(const fs::path& path) {

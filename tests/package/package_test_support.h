@@ -53,8 +53,14 @@ class RawPackage {
   std::vector<uint8_t> bytes_;
 };
 
-// ReadFileList over `bytes`; false when the reader refuses.
-bool ReadList(const std::vector<uint8_t>& bytes, PackageEntryList* entries);
+// ReadFileList over `bytes`.
+ResultCode ReadList(const std::vector<uint8_t>& bytes, PackageEntryList* entries);
+
+// The path or name of entries[index]; a test failure when it cannot be had.
+std::wstring PathOf(const PackageEntryList& entries, size_t index);
+std::wstring NameOf(const PackageEntryList& entries, size_t index);
+// Every entry's path, in list order.
+std::vector<std::wstring> Paths(const PackageEntryList& entries);
 
 std::string ReadWholeFile(const fs::path& path);
 void WriteWholeFile(const fs::path& path, const std::string& content);

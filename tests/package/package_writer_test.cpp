@@ -30,12 +30,19 @@ TEST(EncodeEntryName, ChecksEveryRuleOfTheFormat) {
       {L"..", kCodePageGbk, EntryNameCheck::kNotAllowed, 0},
       {L"a:b", kCodePageGbk, EntryNameCheck::kNotAllowed, 0},
       {L"a\\b", kCodePageGbk, EntryNameCheck::kNotAllowed, 0},
+      {L"a:b.", kCodePageGbk, EntryNameCheck::kNotAllowed, 0},
+      {L"nul.txt", kCodePageGbk, EntryNameCheck::kNotOnWindows, 0},
+      {L"CONOUT$", kCodePageGbk, EntryNameCheck::kNotOnWindows, 0},
+      {L"COM\u00b9", kCodePageLatin1, EntryNameCheck::kNotOnWindows, 0},
+      {L"name.", kCodePageGbk, EntryNameCheck::kNotOnWindows, 0},
+      {L"name ", kCodePageGbk, EntryNameCheck::kNotOnWindows, 0},
+      {L"COM10", kCodePageGbk, EntryNameCheck::kAccepted, 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name.size());
     std::string ansi;
     EXPECT_EQ(c.expected, EncodeEntryName(c.name, c.codePage, &ansi));
-    if (c.expected != EntryNameCheck::kNotAllowed && c.expected != EntryNameCheck::kNotInCodePage) {
+    if (c.expected == EntryNameCheck::kAccepted || c.expected == EntryNameCheck::kTooLong) {
       EXPECT_EQ(c.bytes, ansi.size());
     }
   }

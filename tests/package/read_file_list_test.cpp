@@ -10,12 +10,6 @@ namespace {
 
 using namespace package_test;
 
-std::vector<std::wstring> Paths(const PackageEntryList& entries) {
-  std::vector<std::wstring> paths;
-  for (const PackageEntry& entry : entries) paths.push_back(entry.path);
-  return paths;
-}
-
 TEST(ReadFileList, DepthFirstInReverseStoredOrder) {
   const std::vector<uint8_t> package = Pack({
       File("top.txt", "t"),
@@ -23,14 +17,15 @@ TEST(ReadFileList, DepthFirstInReverseStoredOrder) {
                            File("z.ini", "")}),
   });
   PackageEntryList entries;
-  ASSERT_TRUE(ReadList(package, &entries));
+  ASSERT_EQ(kOk, ReadList(package, &entries));
   const std::vector<std::wstring> expected = {
       L"\\PackageFiles\\z.ini", L"\\PackageFiles\\sub\\b", L"\\PackageFiles\\empty\\",
       L"\\PackageFiles\\a.txt", L"top.txt"};
   EXPECT_EQ(expected, Paths(entries));
   EXPECT_EQ(0u, entries[0].size);
   EXPECT_EQ(3u, entries[1].size);
-  EXPECT_EQ(L"b", entries[1].name);
+  EXPECT_EQ(L"b", NameOf(entries, 1));
+  EXPECT_EQ(L"empty", NameOf(entries, 2));
   EXPECT_EQ(kEntryDirectory, entries[2].flags);
   EXPECT_EQ(kEntryFile, entries[3].flags);
   EXPECT_EQ('a', package[entries[3].offset]);
@@ -42,19 +37,21 @@ TEST(ReadFileList, EachLevelAddsItsOwnBase) {
                                                        Dir("B", {File("y", "yyy"),
                                                                  Dir("C", {File("deep.bin", "DEEP")})})})});
   PackageEntryList entries;
-  ASSERT_TRUE(ReadList(package, &entries));
+  ASSERT_EQ(kOk, ReadList(package, &entries));
   ASSERT_EQ(4u, entries.size());
-  EXPECT_EQ(L"\\A\\B\\C\\deep.bin", entries[0].path);
+  EXPECT_EQ(L"\\A\\B\\C\\deep.bin", PathOf(entries, 0));
   EXPECT_EQ("DEEP", std::string(package.begin() + entries[0].offset,
                                 package.begin() + entries[0].offset + entries[0].size));
 }
 
 TEST(ReadFileList, AppendsToWhatTheListHeld) {
-  const std::vector<uint8_t> package = Pack({Dir("PackageFiles", {File("a", "1")})});
-  PackageEntryList entries(1);
-  entries[0].path = L"kept";
-  ASSERT_TRUE(ReadList(package, &entries));
-  EXPECT_EQ((std::vector<std::wstring>{L"kept", L"\\PackageFiles\\a"}), Paths(entries));
+  PackageEntryList entries;
+  ASSERT_EQ(kOk, ReadList(Pack({Dir("First", {Dir("sub", {File("a", "1")})}), File("t", "2")}),
+                          &entries));
+  ASSERT_EQ(kOk, ReadList(Pack({Dir("Second", {File("b", "3"), Dir("empty", {})})}), &entries));
+  EXPECT_EQ((std::vector<std::wstring>{L"t", L"\\First\\sub\\a", L"\\Second\\empty\\",
+                                       L"\\Second\\b"}),
+            Paths(entries));
 }
 
 TEST(ReadFileList, TrailerMustHoldTheExactMarker) {
@@ -77,7 +74,7 @@ TEST(ReadFileList, TrailerMustHoldTheExactMarker) {
     RawPackage raw;
     raw.List(0, 0).Bytes(c.marker).U32(c.length);
     PackageEntryList entries;
-    EXPECT_EQ(c.accepted, ReadList(raw.Get(), &entries));
+    EXPECT_EQ(c.accepted ? kOk : kErrBadData, ReadList(raw.Get(), &entries));
   }
 }
 
@@ -88,10 +85,11 @@ TEST(ReadFileList, NameLengthLimitIs259Bytes) {
     RawPackage raw;
     raw.Bytes("data").Record(0, 4, kEntryFile, name).List(0, 1).Trailer();
     PackageEntryList entries;
-    const bool accepted = ReadList(raw.Get(), &entries);
-    EXPECT_EQ(length < 260, accepted);
+    const bool accepted = length < 260;
+    EXPECT_EQ(accepted ? kOk : kErrBadData, ReadList(raw.Get(), &entries));
     if (accepted) {
-      EXPECT_EQ(length, entries.at(0).path.size());
+      ASSERT_EQ(1u, entries.size());
+      EXPECT_EQ(length, PathOf(entries, 0).size());
     }
   }
 }
@@ -113,7 +111,7 @@ TEST(ReadFileList, RefusesEveryUnsafeName) {
       }
       raw.Trailer();
       PackageEntryList entries;
-      EXPECT_FALSE(ReadList(raw.Get(), &entries));
+      EXPECT_EQ(kErrBadData, ReadList(raw.Get(), &entries));
       EXPECT_TRUE(entries.empty());
     }
   }
@@ -126,8 +124,10 @@ TEST(ReadFileList, NamesInTheAnsiCodePageAreDecoded) {
     const std::string ansi = ToAnsi(wide);
     if (ansi.empty()) continue;
     PackageEntryList entries;
-    ASSERT_TRUE(ReadList(Pack({Dir("PackageFiles", {File(ansi, "x")})}), &entries));
-    EXPECT_EQ(L"\\PackageFiles\\" + wide, entries.at(0).path);
+    ASSERT_EQ(kOk, ReadList(Pack({Dir("PackageFiles", {File(ansi, "x")})}), &entries));
+    ASSERT_EQ(1u, entries.size());
+    EXPECT_EQ(L"\\PackageFiles\\" + wide, PathOf(entries, 0));
+    EXPECT_EQ(wide, NameOf(entries, 0));
     return;
   }
   FAIL() << "no candidate name converts in this ANSI code page";
@@ -204,7 +204,7 @@ TEST(ReadFileList, RefusesRegionsOutsideTheirBounds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     PackageEntryList entries;
-    EXPECT_FALSE(ReadList(c.raw.Get(), &entries));
+    EXPECT_EQ(kErrBadData, ReadList(c.raw.Get(), &entries));
   }
 }
 
@@ -216,21 +216,22 @@ TEST(ReadFileList, DeepNestingEndsWithoutExhaustingTheStack) {
     node = std::move(parent);
   }
   PackageEntryList entries;
-  EXPECT_FALSE(ReadList(Pack({node}), &entries));
+  EXPECT_EQ(kErrBadData, ReadList(Pack({node}), &entries));
 
   Node shallow = File("leaf", "x");
   for (int depth = 0; depth < 100; ++depth) shallow = Dir("d", {shallow});
   entries.clear();
-  EXPECT_TRUE(ReadList(Pack({shallow}), &entries));
-  EXPECT_EQ(201u + 4u, entries.at(0).path.size());
+  ASSERT_EQ(kOk, ReadList(Pack({shallow}), &entries));
+  ASSERT_EQ(1u, entries.size());
+  EXPECT_EQ(201u + 4u, PathOf(entries, 0).size());
 }
 
 TEST(ReadFileList, NothingAttachedFails) {
   CPackageReader reader;
   PackageEntryList entries;
-  EXPECT_FALSE(reader.ReadFileList(&entries));
+  EXPECT_EQ(kErrInvalidArg, reader.ReadFileList(&entries));
   reader.Attach(nullptr, 10);
-  EXPECT_FALSE(reader.ReadFileList(&entries));
+  EXPECT_EQ(kErrInvalidArg, reader.ReadFileList(&entries));
 }
 
 }  // namespace

@@ -26,6 +26,8 @@ head -c 300000 /dev/urandom >"$tree/App 1.0/bin/x64/core64.dll"
 printf 'spaces' >"$tree/read me now.txt"
 printf 'named' >"$tree/$good_name dir/$good_name.txt"
 printf 'n' >"$tree/$(printf 'n%.0s' $(seq 255))"  # the longest a host file name gets
+printf 'port' >"$tree/COM10.txt"  # near misses of device names are ordinary files
+printf 'ext' >"$tree/x.con"
 
 expect 0 "pack" -- pack "$(arg "$tree")" -o "$(arg "$work/a.pkg")" --codepage "$codepage"
 expect 0 "pack again" -- pack "$(arg "$tree/")" -o "$(arg "$work/b.pkg")" --codepage "$codepage"
@@ -46,16 +48,33 @@ expect 0 "extract one" -- extract "$(arg "$work/a.pkg")" "$(arg "$work/one")" --
   fail "--only wrote more than one file"
 expect 1 "extract a missing entry" -- extract "$(arg "$work/a.pkg")" "$(arg "$work/none")" --only '\PackageFiles\nothing'
 
-# Refusals: exit 1, one line naming the file, nothing written.
-refuse() {  # refuse WHAT NAME-TO-ADD
-  rm -rf "$work/bad" && mkdir -p "$work/bad/PackageFiles" && printf x >"$work/bad/PackageFiles/$2"
-  out=$(sp pack "$(arg "$work/bad/PackageFiles")" -o "$(arg "$work/bad.pkg")" --codepage "$codepage"); rc=$?
+# Refusals: exit 1, one line naming the file (and saying why), nothing written.
+refuse() {  # refuse WHAT NAME [file|dir] [CODEPAGE] [REASON]
+  local kind=${3:-file} page=${4:-$codepage} reason=${5:-}
+  rm -rf "$work/bad" && mkdir -p "$work/bad/PackageFiles"
+  if [ "$kind" = dir ]; then
+    mkdir "$work/bad/PackageFiles/$2" && printf x >"$work/bad/PackageFiles/$2/inside"
+  else
+    printf x >"$work/bad/PackageFiles/$2"
+  fi
+  out=$(sp pack "$(arg "$work/bad/PackageFiles")" -o "$(arg "$work/bad.pkg")" --codepage "$page"); rc=$?
   [ $rc -eq 1 ] || fail "$1: exit $rc: $out"
   [ "$(printf '%s\n' "$out" | wc -l)" -eq 1 ] || fail "$1: not one line: $out"
   [[ "$out" == *"$2"* ]] || fail "$1: the message does not name the file: $out"
+  [[ "$out" == *"$reason"* ]] || fail "$1: the message does not say '$reason': $out"
   [ ! -e "$work/bad.pkg" ] || fail "$1: a package was written"
 }
 refuse "name outside the code page" "$bad_name"
+# Windows would write these to a device, or fold two names into one.
+for name in aux.h nul.txt COM1 con 'CONOUT$' 'conin$.log' CON.txt.bak 'nul .txt' LPT9 Prn \
+            'trailing.' 'trailing ' 'both. '; do
+  for kind in file dir; do
+    refuse "device name '$name' ($kind)" "$name" $kind "$codepage" "not allowed on Windows"
+  done
+done
+for name in 'COM¹' 'lpt².txt' 'LPT³'; do  # superscript digits exist in code page 1252
+  refuse "device name '$name'" "$name" file 1252 "not allowed on Windows"
+done
 if [ $under_wine = 0 ]; then
   refuse "name with a colon" "a:b"
   refuse "name with a backslash" 'a\b'

@@ -1,5 +1,6 @@
 // setup-pack list FILE
 #include <cstdio>
+#include <string>
 
 #include "command.h"
 #include "package/package_reader.h"
@@ -29,11 +30,16 @@ int RunList(int argc, char** argv) {
   CPackageReader reader;
   PackageEntryList entries;
   if (!ReadPackageFile(args.positional[0], &package, &reader, &entries)) return kExitBadInput;
+  std::wstring path;
   for (const PackageEntry& entry : entries) {
+    if (entries.GetPath(entry, &path) != kOk) {
+      ReportError(args.positional[0], "not enough memory to list the package");
+      return kExitBadInput;
+    }
     if (entry.IsDirectory()) {
-      std::printf("%12s  %s\n", "<dir>", ToUtf8(entry.path).c_str());
+      std::printf("%12s  %s\n", "<dir>", ToUtf8(path).c_str());
     } else {
-      std::printf("%12u  %s\n", static_cast<unsigned>(entry.size), ToUtf8(entry.path).c_str());
+      std::printf("%12u  %s\n", static_cast<unsigned>(entry.size), ToUtf8(path).c_str());
     }
   }
   return kExitOk;

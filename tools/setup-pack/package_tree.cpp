@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <numeric>
 #include <system_error>
 
 #include "base/ascii.h"
@@ -34,6 +35,10 @@ bool CheckName(const fs::path& path, uint32_t codePage, PackTreeNode* node, Pack
     case EntryNameCheck::kNotAllowed:
       error->reason = "name not allowed in a package (empty, '.', '..', or holds \\ / : or a control character)";
       return false;
+    case EntryNameCheck::kNotOnWindows:
+      error->reason = "name not allowed on Windows (a device name such as CON, NUL, COM1 or LPT1, "
+                      "also with an extension, or ends in a point or a space)";
+      return false;
     case EntryNameCheck::kNotInCodePage:
       error->reason = "name does not convert to code page " + std::to_string(codePage);
       return false;
@@ -41,6 +46,37 @@ bool CheckName(const fs::path& path, uint32_t codePage, PackTreeNode* node, Pack
       error->reason = "name is 260 bytes or longer in code page " + std::to_string(codePage);
       return false;
   }
+  return false;
+}
+
+bool FoldedLess(const std::string& a, const std::string& b) {
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return AsciiToLower(static_cast<unsigned char>(x)) < AsciiToLower(static_cast<unsigned char>(y));
+  });
+}
+
+// Windows would write two names that differ only in letter case to one
+// file. Ordered by their folded names, such siblings stand side by side, so
+// a directory of many files costs a sort, not a comparison of every pair.
+// `children` is in byte order; the clash named is the one with the first
+// name in that order.
+bool RefuseLetterCaseClash(const std::vector<PackTreeNode>& children, PackError* error) {
+  std::vector<size_t> order(children.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&children](size_t a, size_t b) {
+    return FoldedLess(children[a].ansiName, children[b].ansiName);
+  });
+  size_t first = children.size(), second = 0;
+  for (size_t k = 1; k < order.size(); ++k) {
+    if (order[k - 1] < first && AsciiEqualsIgnoreCase(children[order[k - 1]].ansiName.c_str(),
+                                                      children[order[k]].ansiName.c_str())) {
+      first = order[k - 1];
+      second = order[k];
+    }
+  }
+  if (first == children.size()) return true;
+  *error = {PathToUtf8(children[second].source),
+            "differs only in letter case from " + PathToUtf8(children[first].source.filename())};
   return false;
 }
 
@@ -66,21 +102,13 @@ bool ScanDirectory(const fs::path& path, uint32_t codePage, PackTreeNode* node, 
   }
   std::sort(node->children.begin(), node->children.end(),
             [](const PackTreeNode& a, const PackTreeNode& b) { return a.ansiName < b.ansiName; });
-  // Windows would write both names to one file.
-  for (size_t i = 0; i < node->children.size(); ++i) {
-    for (size_t j = i + 1; j < node->children.size(); ++j) {
-      if (AsciiEqualsIgnoreCase(node->children[i].ansiName.c_str(),
-                                node->children[j].ansiName.c_str())) {
-        *error = {PathToUtf8(node->children[j].source),
-                  "differs only in letter case from " + PathToUtf8(node->children[i].source.filename())};
-        return false;
-      }
-    }
-  }
-  return true;
+  return RefuseLetterCaseClash(node->children, error);
 }
 
-bool WriteFile(const PackTreeNode& node, CPackageWriter* writer, PackError* error) {
+// The copy buffer is made once per package: a directory of many small files
+// would otherwise spend its time clearing a fresh megabyte for each.
+bool WriteFile(const PackTreeNode& node, std::vector<char>* buffer, CPackageWriter* writer,
+               PackError* error) {
   ScopedFile file(OpenFileUtf8(PathToUtf8(node.source), "rb"));
   if (!file) {
     *error = {PathToUtf8(node.source), "cannot be opened"};
@@ -90,10 +118,9 @@ bool WriteFile(const PackTreeNode& node, CPackageWriter* writer, PackError* erro
     *error = {PathToUtf8(node.source), "cannot be written to the package"};
     return false;
   }
-  std::vector<char> buffer(kCopyBytes);
   size_t read;
-  while ((read = std::fread(buffer.data(), 1, buffer.size(), file.Get())) > 0) {
-    if (!writer->WriteFileBytes(buffer.data(), read)) {
+  while ((read = std::fread(buffer->data(), 1, buffer->size(), file.Get())) > 0) {
+    if (!writer->WriteFileBytes(buffer->data(), read)) {
       *error = {PathToUtf8(node.source), "cannot be written to the package (over 4 GiB?)"};
       return false;
     }
@@ -105,14 +132,15 @@ bool WriteFile(const PackTreeNode& node, CPackageWriter* writer, PackError* erro
   return writer->CloseFile();
 }
 
-bool WriteNode(const PackTreeNode& node, CPackageWriter* writer, PackError* error) {
-  if (!node.directory) return WriteFile(node, writer, error);
+bool WriteNode(const PackTreeNode& node, std::vector<char>* buffer, CPackageWriter* writer,
+               PackError* error) {
+  if (!node.directory) return WriteFile(node, buffer, writer, error);
   if (!writer->OpenDirectory(node.ansiName)) {
     *error = {PathToUtf8(node.source), "cannot be written to the package"};
     return false;
   }
   for (const PackTreeNode& child : node.children) {
-    if (!WriteNode(child, writer, error)) return false;
+    if (!WriteNode(child, buffer, writer, error)) return false;
   }
   if (!writer->CloseDirectory()) {
     *error = {PathToUtf8(node.source), "cannot be written to the package (over 4 GiB?)"};
@@ -161,7 +189,8 @@ bool ScanPackTree(const std::string& directory, uint32_t codePage, PackTreeNode*
 
 bool WritePackTree(const PackTreeNode& top, PackageSink* sink, PackError* error) {
   CPackageWriter writer(sink);
-  if (!WriteNode(top, &writer, error)) return false;
+  std::vector<char> buffer(kCopyBytes);
+  if (!WriteNode(top, &buffer, &writer, error)) return false;
   if (!writer.Finish()) {
     *error = {PathToUtf8(top.source), "the package cannot be written (over 4 GiB?)"};
     return false;
@@ -224,8 +253,10 @@ bool ReadPackageFile(const std::string& path, std::vector<uint8_t>* package,
     return false;
   }
   reader->Attach(package->data(), static_cast<uint32_t>(package->size()));
-  if (!reader->ReadFileList(entries)) {
-    ReportError(path, "not a valid package");
+  const ResultCode read = reader->ReadFileList(entries);
+  if (read != kOk) {
+    ReportError(path, read == kErrNoMemory ? "not enough memory to list the package"
+                                           : "not a valid package");
     return false;
   }
   return true;

@@ -65,7 +65,7 @@ int CSetupEngine::OpenPackage(uint16_t resourceId, const wchar_t* scriptPath) {
   CPackageReader reader;
   reader.Attach(bytes, length);
   PackageEntryList entries;
-  if (!reader.ReadFileList(&entries) ||
+  if (reader.ReadFileList(&entries) != kOk ||
       !reader.Extract(entries, L"", context_.extractionRoot.Wide())) {
     return 0;
   }

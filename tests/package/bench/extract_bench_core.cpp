@@ -31,16 +31,18 @@ bool ExtractBench::Load(const uint8_t* package, uint32_t length, const fs::path&
   out_ = scratch;
   reader_.Attach(package, length);
   PackageEntryList entries;
-  if (!reader_.ReadFileList(&entries)) return false;
+  if (reader_.ReadFileList(&entries) != kOk) return false;
   std::set<fs::path> directories;
+  std::wstring path;
   for (const PackageEntry& entry : entries) {
-    const fs::path target = HostPath(out_, entry.path);
+    if (entries.GetPath(entry, &path) != kOk) return false;
+    const fs::path target = HostPath(out_, path);
     for (fs::path parent = entry.IsDirectory() ? target : target.parent_path();
          parent != out_ && parent.has_relative_path(); parent = parent.parent_path()) {
       directories.insert(parent);
     }
     if (!entry.IsDirectory()) {
-      files_.push_back(entry);
+      files_.push_back(File{target, entry.offset, entry.size});
       totalBytes_ += entry.size;
     }
   }
@@ -62,17 +64,13 @@ bool ExtractBench::MakeDirectories() {
   return true;
 }
 
-std::wstring ExtractBench::Target(const PackageEntry& entry) const {
-  return HostPath(out_, entry.path).wstring();
-}
-
 bool ExtractBench::PlainWrites() { return WritePieces(SIZE_MAX); }
 
 bool ExtractBench::WritePieces(size_t pieceBytes) {
   if (!MakeDirectories()) return false;
-  for (const PackageEntry& entry : files_) {
+  for (const File& entry : files_) {
     COutputFile file;
-    if (!file.Create(Target(entry).c_str())) return false;
+    if (!file.Create(entry.target.wstring().c_str())) return false;
     const uint8_t* next = package_ + entry.offset;
     for (size_t left = entry.size; left > 0;) {
       const size_t piece = std::min(left, pieceBytes);
@@ -88,11 +86,11 @@ bool ExtractBench::WritePieces(size_t pieceBytes) {
 bool ExtractBench::Stdio16K() {
   if (!MakeDirectories()) return false;
   constexpr size_t kPiece = 16384;
-  for (const PackageEntry& entry : files_) {
+  for (const File& entry : files_) {
 #ifdef _WIN32
-    ScopedFile file(_wfopen(Target(entry).c_str(), L"wb"));
+    ScopedFile file(_wfopen(entry.target.c_str(), L"wb"));
 #else
-    ScopedFile file(std::fopen(HostPath(out_, entry.path).c_str(), "wb"));
+    ScopedFile file(std::fopen(entry.target.c_str(), "wb"));
 #endif
     if (!file || std::setvbuf(file.Get(), nullptr, _IOFBF, kPiece) != 0) return false;
     const uint8_t* next = package_ + entry.offset;
@@ -109,7 +107,7 @@ bool ExtractBench::Stdio16K() {
 
 bool ExtractBench::Extract() {
   PackageEntryList entries;
-  if (!reader_.ReadFileList(&entries)) return false;
+  if (reader_.ReadFileList(&entries) != kOk) return false;
   std::wstring destination = out_.wstring();
   destination += static_cast<wchar_t>(fs::path::preferred_separator);
   return reader_.Extract(entries, L"", destination.c_str());

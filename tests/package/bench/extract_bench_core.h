@@ -35,14 +35,19 @@ class ExtractBench {
   size_t FileCount() const { return files_.size(); }
 
  private:
+  struct File {
+    std::filesystem::path target;
+    uint32_t offset;
+    uint32_t size;
+  };
+
   bool MakeDirectories();
-  std::wstring Target(const PackageEntry& entry) const;
 
   CPackageReader reader_;
   const uint8_t* package_ = nullptr;
   std::filesystem::path out_;
   std::vector<std::filesystem::path> directories_;  // parents before children
-  PackageEntryList files_;
+  std::vector<File> files_;
   uint64_t totalBytes_ = 0;
 };
 

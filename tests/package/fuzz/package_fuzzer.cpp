@@ -48,11 +48,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CPackageReader reader;
   reader.Attach(data, static_cast<uint32_t>(size));
   PackageEntryList entries;
-  reader.ReadFileList(&entries);
+  (void)reader.ReadFileList(&entries);  // what was listed before a refusal is extracted too
   const fs::path dest = Scratch() / "dest";
   const std::wstring destination = dest.wstring() + L"/";
   reader.Extract(entries, L"", destination.c_str());
-  if (!entries.empty()) reader.Extract(entries, entries.back().path.c_str(), destination.c_str());
+  std::wstring last;
+  if (!entries.empty() && entries.GetPath(entries[entries.size() - 1], &last) == kOk) {
+    reader.Extract(entries, last.c_str(), destination.c_str());
+  }
   CheckNothingEscaped();
   std::error_code ignored;
   fs::remove_all(dest, ignored);

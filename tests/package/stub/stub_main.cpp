@@ -75,15 +75,17 @@ int wmain(int argc, wchar_t** argv) {
   CPackageReader reader;
   reader.Attach(bytes, length);
   PackageEntryList entries;
-  if (!reader.ReadFileList(&entries)) {
+  if (reader.ReadFileList(&entries) != kOk) {
     std::printf("package refused\n");
     return 12;
   }
+  std::wstring path;
   for (const PackageEntry& entry : entries) {
+    if (entries.GetPath(entry, &path) != kOk) return 13;
     if (entry.IsDirectory()) {
-      std::printf("<dir> %s\n", ToUtf8(entry.path).c_str());
+      std::printf("<dir> %s\n", ToUtf8(path).c_str());
     } else {
-      std::printf("%u %s\n", static_cast<unsigned>(entry.size), ToUtf8(entry.path).c_str());
+      std::printf("%u %s\n", static_cast<unsigned>(entry.size), ToUtf8(path).c_str());
     }
   }
   if (argc > 1) {
