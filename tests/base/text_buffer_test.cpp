@@ -90,6 +90,27 @@ TEST(TextBuffer, FormatCutsAtTheEdge) {
   EXPECT_STREQ("cmd.exe /c del C:\\a b\\u.exe", line.Get());
 }
 
+// The formatter grows a scratch buffer to hold the whole output, up to a
+// bound; an output longer than that bound must still come out cut, not lost.
+TEST(TextBuffer, FormatCutsAnOutputLongerThanItsScratch) {
+  const size_t lengths[] = {300000, 600000, size_t{1} << 20, (size_t{1} << 20) + 1,
+                            size_t{3} << 20};
+  for (size_t length : lengths) {
+    SCOPED_TRACE(length);
+    const std::wstring wide(length, L'w');
+    Guarded<wchar_t, kPathChars> w;
+    EXPECT_EQ(kErrBufferTooSmall, BoundedFormat(w.data, kPathChars, L"<%ls>", wide.c_str()));
+    EXPECT_EQ(L"<" + std::wstring(kPathChars - 2, L'w'), w.data);
+    EXPECT_TRUE(w.GuardIntact());
+
+    const std::string narrow(length, 'n');
+    Guarded<char, kCommandLineBytes> n;
+    EXPECT_EQ(kErrBufferTooSmall, BoundedFormat(n.data, kCommandLineBytes, "<%s>", narrow.c_str()));
+    EXPECT_EQ("<" + std::string(kCommandLineBytes - 2, 'n'), n.data);
+    EXPECT_TRUE(n.GuardIntact());
+  }
+}
+
 TEST(TextBuffer, RefusesNoBuffer) {
   wchar_t one[1] = {L'z'};
   EXPECT_EQ(kErrInvalidArg, BoundedCopy(static_cast<wchar_t*>(nullptr), 10, L"a"));
