@@ -38,6 +38,11 @@ constexpr EncodingName kEncodingNames[] = {
 // stack. No script comes near this depth.
 constexpr size_t kMaxElementDepth = 500;
 
+// The parser looks each new attribute up among those of its element before
+// it: tens of thousands of attributes on one element take seconds. No script
+// element comes near this many.
+constexpr int kMaxAttributes = 1000;
+
 // The parser's own readers, which it keeps to its node classes.
 struct ParserReading : TiXmlBase {
   using TiXmlBase::IsAlpha;
@@ -46,7 +51,7 @@ struct ParserReading : TiXmlBase {
   using TiXmlBase::StringEqual;
 };
 
-enum class MarkupShape { kWithinBounds, kTooDeep };
+enum class MarkupShape { kWithinBounds, kTooDeep, kTooManyAttributes };
 
 // The encoding TiXmlDocument::Parse settles on from its first declaration.
 TiXmlEncoding EncodingDeclared(const TiXmlDeclaration& declaration) {
@@ -59,7 +64,7 @@ TiXmlEncoding EncodingDeclared(const TiXmlDeclaration& declaration) {
 }
 
 // Walks the text as TiXmlDocument::Parse will, without building anything,
-// to tell how deep its elements nest.
+// to tell how deep its elements nest and how many attributes one carries.
 // Only the markup the parser sees counts: in UTF-8 it steps over as many
 // bytes as a lead byte announces, and in any encoding a character reference
 // takes all up to its ';', so a "</" or a quote may be inside a character.
@@ -111,7 +116,7 @@ MarkupShape WalkMarkup(const char* p, TiXmlEncoding encoding) {
       p = Reading::ReadName(Reading::SkipWhiteSpace(p + 1, encoding), &name, encoding);
       if (!p || !*p) return MarkupShape::kWithinBounds;
       TiXmlAttribute attribute;
-      for (;;) {
+      for (int attributes = 0;;) {
         p = Reading::SkipWhiteSpace(p, encoding);
         if (!p || !*p) return MarkupShape::kWithinBounds;
         if (*p == '/') {
@@ -127,6 +132,7 @@ MarkupShape WalkMarkup(const char* p, TiXmlEncoding encoding) {
         }
         p = attribute.Parse(p, nullptr, encoding);
         if (!p || !*p) return MarkupShape::kWithinBounds;
+        if (++attributes > kMaxAttributes) return MarkupShape::kTooManyAttributes;
       }
     } else {
       TiXmlUnknown unknown;
@@ -148,7 +154,9 @@ ResultCode ParseTerminated(const char* text, XmlNode* document, XmlParseError* e
   if (shape != MarkupShape::kWithinBounds) {
     if (error) {
       *error = XmlParseError();
-      BoundedCopy(error->description, sizeof error->description, "Elements nested too deeply.");
+      BoundedCopy(error->description, sizeof error->description,
+                  shape == MarkupShape::kTooDeep ? "Elements nested too deeply."
+                                                 : "Too many attributes on one element.");
     }
     return kErrBadXml;
   }

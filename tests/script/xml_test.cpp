@@ -249,6 +249,7 @@ TEST(XmlTest, AttributesListInDocumentOrder) {
 namespace {
 
 constexpr char kTooDeep[] = "Elements nested too deeply.";
+constexpr char kTooManyAttributes[] = "Too many attributes on one element.";
 
 // Declarations, by how the parser reads the text after them: in UTF-8 (a
 // UTF-8 encoding, none named, or a byte order mark, which outweighs any name)
@@ -363,6 +364,46 @@ TEST(XmlTest, NestingIsCountedAsTheParserStepsThroughText) {
     SCOPED_TRACE(level);
     ExpectParsedOrRefused(kUtf8 + Repeated(level, 100000), kTooDeep);
   }
+}
+
+// ` a0='1' a1='1' ...`, each value in `quote`, or unquoted for 0.
+std::string Attributes(int count, char quote = '\'') {
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    text += " a" + std::to_string(i) + "=";
+    text += quote ? std::string(1, quote) + "1" + quote : std::string("1");
+  }
+  return text;
+}
+
+// The parser looks each attribute up among those of its element before it:
+// thousands on one element take seconds.
+TEST(XmlTest, ManyAttributesOnOneElementAreRejectedBeforeParsing) {
+  const struct {
+    std::string declaration;
+    std::string element;
+    const char* refusal;
+  } cases[] = {
+      {kUtf8, "<r" + Attributes(1000) + "/>", nullptr},
+      {kUtf8, "<r" + Attributes(1001) + "/>", kTooManyAttributes},
+      {kGbk, "<r" + Attributes(1001, '"') + "></r>", kTooManyAttributes},
+      {kUtf8, "<r" + Attributes(1001, 0) + "/>", kTooManyAttributes},
+      {kUtf8, "<r><a/><a" + Attributes(1001) + "/></r>", kTooManyAttributes},
+      {kUtf8, "<r" + Attributes(1000) + "><a" + Attributes(1000) + "/></r>", nullptr},
+      // Text that looks like attributes but is not.
+      {kUtf8, "<r>" + Attributes(1001) + "</r>", nullptr},
+      {kUtf8, "<r><!--" + Attributes(1001) + "--></r>", nullptr},
+      {kUtf8, "<r><![CDATA[" + Attributes(1001) + "]]></r>", nullptr},
+      {kUtf8, "<r v=\"" + Attributes(1001) + "\"/>", nullptr},
+      {kUtf8, "<r v='\xE0'" + Attributes(1001, '"') + "'/>", nullptr},  // all in v
+      {kGbk, "<r v='\xE0'" + Attributes(1001, '"') + "'/>", kTooManyAttributes},
+      {kGbk, "<r v='&#'" + Attributes(1001) + "#;'/>", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.declaration << c.element.substr(0, 40));
+    ExpectParsedOrRefused(c.declaration + c.element, c.refusal);
+  }
+  ExpectParsedOrRefused(kUtf8 + "<r" + Attributes(40000) + "/>", kTooManyAttributes);
 }
 
 }  // namespace
