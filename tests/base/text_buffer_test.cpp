@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -109,6 +110,24 @@ TEST(TextBuffer, FormatCutsAnOutputLongerThanItsScratch) {
     EXPECT_EQ("<" + std::string(kCommandLineBytes - 2, 'n'), n.data);
     EXPECT_TRUE(n.GuardIntact());
   }
+}
+
+// A buffer larger than the scratch bound still receives its text, whole or cut.
+TEST(TextBuffer, FormatFillsABufferLargerThanTheScratchBound) {
+  constexpr size_t kLarge = 700000;
+  std::vector<wchar_t> wide(kLarge);
+  EXPECT_EQ(kOk, BoundedFormat(wide.data(), kLarge, L"%d", 42));
+  EXPECT_STREQ(L"42", wide.data());
+  const std::wstring body(kLarge - 1, L'b');
+  for (const wchar_t* tail : {L"", L"!"}) {
+    SCOPED_TRACE(*tail ? "one too many" : "exactly full");
+    EXPECT_EQ(*tail ? kErrBufferTooSmall : kOk,
+              BoundedFormat(wide.data(), kLarge, L"%ls%ls", body.c_str(), tail));
+    EXPECT_TRUE(body == wide.data());
+  }
+  std::vector<char> narrow(kLarge);
+  EXPECT_EQ(kOk, BoundedFormat(narrow.data(), kLarge, "%d", 42));
+  EXPECT_STREQ("42", narrow.data());
 }
 
 TEST(TextBuffer, RefusesNoBuffer) {
