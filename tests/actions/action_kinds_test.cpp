@@ -58,8 +58,8 @@ class KindTest : public ::testing::Test {
 };
 
 TEST_F(KindTest, FactoryKnowsTheBuiltKindsByExactName) {
-  EXPECT_EQ(10u, factory_.KindCount());
-  for (const char* element : {"<file Src=\"a\" Dest=\"b\"/>", "<CreateShortcut/>", "<Unknown/>"}) {
+  EXPECT_EQ(11u, factory_.KindCount());
+  for (const char* element : {"<file Src=\"a\" Dest=\"b\"/>", "<createShortcut/>", "<Unknown/>"}) {
     ActionScript script(element, kDescriptions);
     ASSERT_TRUE(script.IsLoaded());
     EXPECT_EQ(nullptr, factory_.CreateAction(script.Action(0))) << element;

@@ -7,6 +7,7 @@
 #include "actions/registry/win/add_register_action.h"
 #include "actions/registry/win/del_register_action.h"
 #include "actions/registry/win/run_reg_file_action.h"
+#include "actions/shortcut/win/create_shortcut_action.h"
 #include "actions/win/del_dir_action.h"
 #include "actions/win/del_file_action.h"
 #include "actions/win/file_action.h"
@@ -26,7 +27,7 @@ const KindEntry kKinds[] = {
     {"File", CreateActionOf<CFileAction>},
     {"DelFile", CreateActionOf<CDelFileAction>},
     {"DelDir", CreateActionOf<CDelDirAction>},
-    // CreateShortcut
+    {"CreateShortcut", CreateActionOf<CCreateShortcutAction>},
     {"AddRegister", CreateActionOf<CAddRegisterAction>},
     {"RunRegFile", CreateActionOf<CRunRegFileAction>},
     {"DelRegister", CreateActionOf<CDelRegisterAction>},
