@@ -8,6 +8,8 @@
 #include "actions/registry/win/del_register_action.h"
 #include "actions/registry/win/run_reg_file_action.h"
 #include "actions/shortcut/win/create_shortcut_action.h"
+#include "actions/trusted_site/win/add_trusted_site_action.h"
+#include "actions/trusted_site/win/del_trusted_site_action.h"
 #include "actions/win/del_dir_action.h"
 #include "actions/win/del_file_action.h"
 #include "actions/win/file_action.h"
@@ -31,8 +33,8 @@ const KindEntry kKinds[] = {
     {"AddRegister", CreateActionOf<CAddRegisterAction>},
     {"RunRegFile", CreateActionOf<CRunRegFileAction>},
     {"DelRegister", CreateActionOf<CDelRegisterAction>},
-    // AddTrustedSite
-    // DelTrustedSite
+    {"AddTrustedSite", CreateActionOf<CAddTrustedSiteAction>},
+    {"DelTrustedSite", CreateActionOf<CDelTrustedSiteAction>},
     {"RegCertFile", CreateActionOf<CRegCertFileAction>},
     {"UnRegCert", CreateActionOf<CUnRegCertAction>},
     // SetAppTaskScheduler

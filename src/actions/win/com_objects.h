@@ -35,3 +35,9 @@ CComObjectSource& SystemComObjects();
   if (com.Succeeded() || com.Result() == RPC_E_CHANGED_MODE) return kOk;
   return static_cast<ResultCode>(com.Result());
 }
+
+// A COM result as this system's result: failures pass unchanged, every
+// success is 0.
+[[nodiscard]] inline ResultCode ComResult(HRESULT hr) {
+  return FAILED(hr) ? static_cast<ResultCode>(hr) : kOk;
+}

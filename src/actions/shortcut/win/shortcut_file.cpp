@@ -44,8 +44,6 @@ std::wstring FolderOf(const wchar_t* target) {
   return slash == std::wstring::npos ? path : path.substr(0, slash);
 }
 
-ResultCode AsResult(HRESULT hr) { return FAILED(hr) ? static_cast<ResultCode>(hr) : kOk; }
-
 }  // namespace
 
 ResultCode CreateShortcutFile(const ShortcutRequest& shortcut, CComObjectSource& objects) {
@@ -63,7 +61,7 @@ ResultCode CreateShortcutFile(const ShortcutRequest& shortcut, CComObjectSource&
   if (result != kOk) return result;
   ComPtr<IShellLinkW> link;
   HRESULT hr = objects.Create(CLSID_ShellLink, IID_IShellLinkW, &link);
-  if (FAILED(hr)) return static_cast<ResultCode>(hr);
+  if (FAILED(hr)) return ComResult(hr);
 
   // A setting that fails shows in the saved shortcut, not here: the link
   // object takes any text.
@@ -76,6 +74,6 @@ ResultCode CreateShortcutFile(const ShortcutRequest& shortcut, CComObjectSource&
 
   ComPtr<IPersistFile> file;
   hr = link.As(&file);
-  if (FAILED(hr)) return static_cast<ResultCode>(hr);
-  return AsResult(file->Save(linkPath.Get(), TRUE));
+  if (FAILED(hr)) return ComResult(hr);
+  return ComResult(file->Save(linkPath.Get(), TRUE));
 }
