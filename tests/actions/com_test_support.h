@@ -10,11 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 #include "action_test_support.h"
+#include "actions/action.h"
+#include "actions/action_factory.h"
 #include "actions/win/com_objects.h"
 #include "base/win/scoped_handle.h"
+#include "script/script_node.h"
 
 namespace com_test {
 
@@ -107,6 +111,30 @@ class FailingSource : public CComObjectSource {
 
  private:
   HRESULT failure_;
+};
+
+// A factory of the given kinds whose objects come from one source, finding
+// a kind by its element name as the real factory does.
+template <typename... Kinds>
+class KindsOver : public CActionFactory {
+ public:
+  explicit KindsOver(CComObjectSource* objects) : CActionFactory(Empty{}), objects_(objects) {}
+
+  CAction* CreateAction(CScriptNode* node) override {
+    const char* name = node ? node->GetName() : nullptr;
+    CAction* action = nullptr;
+    if (name) (void)((action = Matching<Kinds>(name, node)) || ...);
+    return action;
+  }
+
+ private:
+  template <typename Kind>
+  CAction* Matching(const char* name, CScriptNode* node) {
+    const Kind named(nullptr, *objects_);
+    return std::strcmp(named.KindName(), name) == 0 ? new Kind(node, *objects_) : nullptr;
+  }
+
+  CComObjectSource* objects_;
 };
 
 }  // namespace com_test

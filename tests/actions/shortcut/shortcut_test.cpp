@@ -7,12 +7,10 @@
 
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <string>
 
 #include "action_script.h"
 #include "action_test_support.h"
-#include "actions/action.h"
 #include "actions/action_factory.h"
 #include "actions/shortcut/win/shortcut_file.h"
 #include "base/win/com_ptr.h"
@@ -111,13 +109,7 @@ TEST_F(ShortcutTest, DescriptionShowsThePathAsTheScriptNamesIt) {
        L"Link C:\\Desk\\\\Tool.LNK"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.element);
-    ActionScript script(c.element, kDescriptions);
-    std::unique_ptr<CAction> action(factory_.CreateAction(script.Action(0)));
-    ASSERT_TRUE(action);
-    CDualString text;
-    ASSERT_EQ(kOk, action->Describe(script.Descriptions(), nullptr, &text));
-    EXPECT_EQ(c.expected, text.WideString());
+    EXPECT_EQ(c.expected, DescriptionOf(&factory_, c.element, kDescriptions)) << c.element;
   }
 }
 

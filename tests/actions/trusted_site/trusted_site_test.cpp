@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,7 +15,6 @@
 #include "actions/trusted_site/win/trusted_site.h"
 #include "com_test_support.h"
 #include "fake_zones.h"
-#include "script/script_node.h"
 
 namespace {
 
@@ -31,23 +29,6 @@ const char kDescriptions[] =
 
 constexpr DWORD kVerification = ZAFLAGS_REQUIRE_VERIFICATION;
 const ResultCode kNotMapped = static_cast<ResultCode>(HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
-
-// The two kinds over the stand-in managers, found as the factory finds kinds.
-class StandInFactory : public CActionFactory {
- public:
-  explicit StandInFactory(CComObjectSource* objects) : CActionFactory(Empty{}), objects_(objects) {}
-  CAction* CreateAction(CScriptNode* node) override {
-    const char* name = node ? node->GetName() : nullptr;
-    if (name && std::strcmp(name, "AddTrustedSite") == 0)
-      return new CAddTrustedSiteAction(node, *objects_);
-    if (name && std::strcmp(name, "DelTrustedSite") == 0)
-      return new CDelTrustedSiteAction(node, *objects_);
-    return nullptr;
-  }
-
- private:
-  CComObjectSource* objects_;
-};
 
 std::string Element(const char* kind, const char* url) {
   return std::string("<") + kind + " Url=\"" + url + "\"/>";
@@ -66,7 +47,7 @@ class TrustedSiteTest : public testing::Test {
 
   ZoneState zone_;
   FakeZoneSource objects_{&zone_};
-  StandInFactory factory_{&objects_};
+  com_test::KindsOver<CAddTrustedSiteAction, CDelTrustedSiteAction> factory_{&objects_};
 };
 
 TEST_F(TrustedSiteTest, DescriptionsShowTheUrl) {
