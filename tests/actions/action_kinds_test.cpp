@@ -58,7 +58,7 @@ class KindTest : public ::testing::Test {
 };
 
 TEST_F(KindTest, FactoryKnowsTheBuiltKindsByExactName) {
-  EXPECT_EQ(13u, factory_.KindCount());
+  EXPECT_EQ(14u, factory_.KindCount());
   for (const char* element : {"<file Src=\"a\" Dest=\"b\"/>", "<createShortcut/>", "<Unknown/>"}) {
     ActionScript script(element, kDescriptions);
     ASSERT_TRUE(script.IsLoaded());

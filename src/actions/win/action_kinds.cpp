@@ -8,6 +8,7 @@
 #include "actions/registry/win/del_register_action.h"
 #include "actions/registry/win/run_reg_file_action.h"
 #include "actions/shortcut/win/create_shortcut_action.h"
+#include "actions/task/win/set_app_task_scheduler_action.h"
 #include "actions/trusted_site/win/add_trusted_site_action.h"
 #include "actions/trusted_site/win/del_trusted_site_action.h"
 #include "actions/win/del_dir_action.h"
@@ -37,7 +38,7 @@ const KindEntry kKinds[] = {
     {"DelTrustedSite", CreateActionOf<CDelTrustedSiteAction>},
     {"RegCertFile", CreateActionOf<CRegCertFileAction>},
     {"UnRegCert", CreateActionOf<CUnRegCertAction>},
-    // SetAppTaskScheduler
+    {"SetAppTaskScheduler", CreateActionOf<CSetAppTaskSchedulerAction>},
 };
 
 }  // namespace
