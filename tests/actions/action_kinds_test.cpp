@@ -58,7 +58,18 @@ class KindTest : public ::testing::Test {
 };
 
 TEST_F(KindTest, FactoryKnowsTheBuiltKindsByExactName) {
-  EXPECT_EQ(14u, factory_.KindCount());
+  const char* const kinds[] = {"KillProcess",    "StartProcess",   "File",
+                               "DelFile",        "DelDir",         "CreateShortcut",
+                               "AddRegister",    "RunRegFile",     "DelRegister",
+                               "AddTrustedSite", "DelTrustedSite", "RegCertFile",
+                               "UnRegCert",      "SetAppTaskScheduler"};
+  EXPECT_EQ(sizeof kinds / sizeof kinds[0], factory_.KindCount());
+  for (const char* kind : kinds) {
+    ActionScript script(std::string("<") + kind + "/>", kDescriptions);
+    std::unique_ptr<CAction> action(factory_.CreateAction(script.Action(0)));
+    ASSERT_TRUE(action) << kind;
+    EXPECT_STREQ(kind, action->KindName());
+  }
   for (const char* element : {"<file Src=\"a\" Dest=\"b\"/>", "<createShortcut/>", "<Unknown/>"}) {
     ActionScript script(element, kDescriptions);
     ASSERT_TRUE(script.IsLoaded());
