@@ -33,6 +33,14 @@ struct CallerCom {
   bool stillJoined = false;  // the same call answered S_FALSE after the work
 };
 
+// The two ways a caller's thread may have joined COM.
+struct ComModel {
+  const char* name;
+  DWORD model;
+};
+constexpr ComModel kCallerModels[] = {{"apartment", COINIT_APARTMENTTHREADED},
+                                      {"multithreaded", COINIT_MULTITHREADED}};
+
 struct ComCallerJob {
   DWORD model;
   const std::function<void()>* work;

@@ -284,11 +284,7 @@ TEST_F(ShortcutTest, FailureToCreateTheLinkObjectIsReported) {
 // The setup worker may have joined COM in either apartment kind; the action
 // makes its shortcut all the same and leaves the worker's COM as it was.
 TEST_F(ShortcutTest, CallerComIsUsedAndLeftAlone) {
-  struct {
-    const char* name;
-    DWORD model;
-  } const cases[] = {{"apartment", COINIT_APARTMENTTHREADED}, {"multithreaded", COINIT_MULTITHREADED}};
-  for (const auto& c : cases) {
+  for (const com_test::ComModel& c : com_test::kCallerModels) {
     SCOPED_TRACE(c.name);
     const std::wstring root = temp_ / FromUtf8(c.name);
     ResultCode result = kErrGeneral;

@@ -106,7 +106,9 @@ class RecordingTask : public StandIn<ITask> {
   HRESULT WINAPI GetWorkItemData(WORD* size, BYTE** data) override {
     return real_->GetWorkItemData(size, data);
   }
-  HRESULT WINAPI SetErrorRetryCount(WORD count) override { return real_->SetErrorRetryCount(count); }
+  HRESULT WINAPI SetErrorRetryCount(WORD count) override {
+    return real_->SetErrorRetryCount(count);
+  }
   HRESULT WINAPI GetErrorRetryCount(WORD* count) override {
     return real_->GetErrorRetryCount(count);
   }

@@ -330,7 +330,8 @@ TEST_F(TaskTest, EveryFailingStepAnswersItsCode) {
     recording_.faults = Faults{};
     (void)Run(Create("kept"));
     recording_.faults.*c.fault = E_ACCESSDENIED;
-    const std::string element = std::strcmp(c.type, "Create") == 0 ? Create("new") : Element(c.type);
+    const bool create = std::strcmp(c.type, "Create") == 0;
+    const std::string element = create ? Create("new") : Element(c.type);
     EXPECT_EQ(static_cast<ResultCode>(E_ACCESSDENIED), Recorded(element));
   }
 }
@@ -338,11 +339,7 @@ TEST_F(TaskTest, EveryFailingStepAnswersItsCode) {
 // The setup worker has joined COM; a task operation joins in pairs of its
 // own and leaves the worker's COM as it was.
 TEST_F(TaskTest, CallerComIsLeftAlone) {
-  struct {
-    const char* name;
-    DWORD model;
-  } const cases[] = {{"apartment", COINIT_APARTMENTTHREADED}, {"multithreaded", COINIT_MULTITHREADED}};
-  for (const auto& c : cases) {
+  for (const com_test::ComModel& c : com_test::kCallerModels) {
     SCOPED_TRACE(c.name);
     ResultCode result = kErrGeneral;
     const com_test::CallerCom caller =

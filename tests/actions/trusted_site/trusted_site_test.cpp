@@ -156,11 +156,11 @@ TEST_F(TrustedSiteTest, ManagersThatCannotBeCreatedAnswerTheirCode) {
 }
 
 TEST_F(TrustedSiteTest, CallerComIsUsedAndLeftAlone) {
-  for (DWORD model : {COINIT_APARTMENTTHREADED, COINIT_MULTITHREADED}) {
-    SCOPED_TRACE(model);
+  for (const com_test::ComModel& c : com_test::kCallerModels) {
+    SCOPED_TRACE(c.name);
     ResultCode result = kErrGeneral;
     const com_test::CallerCom caller =
-        com_test::RunAsComCaller(model, [&] { result = Add("https://caller.example.com"); });
+        com_test::RunAsComCaller(c.model, [&] { result = Add("https://caller.example.com"); });
     EXPECT_EQ(kOk, result);
     EXPECT_TRUE(caller.stillJoined);
   }
@@ -171,7 +171,8 @@ DWORD SystemTrustedZoneFlags() {
   ComPtr<IInternetZoneManager> zones;
   ZONEATTRIBUTES attributes = {};
   attributes.cbSize = sizeof attributes;
-  EXPECT_EQ(S_OK, SystemComObjects().Create(CLSID_InternetZoneManager, IID_IInternetZoneManager, &zones));
+  EXPECT_EQ(S_OK,
+            SystemComObjects().Create(CLSID_InternetZoneManager, IID_IInternetZoneManager, &zones));
   if (zones) {
     EXPECT_EQ(S_OK, zones->GetZoneAttributes(URLZONE_TRUSTED, &attributes));
   }

@@ -24,13 +24,15 @@ ResultCode CCreateShortcutAction::ReadKindAttributes() {
 // The path as the script names it: without the ".lnk" the file may get, and
 // with both backslashes also when there is no subfolder.
 void CCreateShortcutAction::CompleteDescription(CDualString* text) const {
-  const std::wstring path = rootPath_.WideString() + L"\\" + subDirName_.Wide() + L"\\" + name_.Wide();
+  const std::wstring path =
+      rootPath_.WideString() + L"\\" + subDirName_.Wide() + L"\\" + name_.Wide();
   ReplacePlaceholders(text, {{L"$[path]", path.c_str()}});
 }
 
 ResultCode CCreateShortcutAction::ExecuteKind() {
-  const ShortcutRequest shortcut = {rootPath_.Wide(), subDirName_.Wide(), name_.Wide(), src_.Wide(),
-                                 icon_.Wide(),     index_,            cmdLine_.Wide()};
+  const ShortcutRequest shortcut = {rootPath_.Wide(), subDirName_.Wide(), name_.Wide(),
+                                    src_.Wide(),      icon_.Wide(),       index_,
+                                    cmdLine_.Wide()};
   const ResultCode result = CreateShortcutFile(shortcut);
   // The shell refreshes what it shows, also after a failure: the folder may
   // have been made.

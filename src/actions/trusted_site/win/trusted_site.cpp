@@ -43,7 +43,8 @@ ResultCode SetTrustedSite(const wchar_t* url, bool remove, CComObjectSource& obj
   if (!url || !*url) return kErrInvalidArg;
 
   ComPtr<IInternetSecurityManager> security;
-  HRESULT hr = objects.Create(CLSID_InternetSecurityManager, IID_IInternetSecurityManager, &security);
+  HRESULT hr =
+      objects.Create(CLSID_InternetSecurityManager, IID_IInternetSecurityManager, &security);
   if (FAILED(hr)) return ComResult(hr);
   ComPtr<IInternetZoneManager> zones;
   hr = objects.Create(CLSID_InternetZoneManager, IID_IInternetZoneManager, &zones);
