@@ -322,4 +322,32 @@ TEST(PngDecoder, LoadsFilesByWideNames) {
   EXPECT_EQ(kErrInvalidArg, LoadPngFile(nullptr, &image));
 }
 
+std::wstring DataFile(const char* name) {
+#ifdef _WIN32
+  const std::string path = std::string("Z:") + LOGO_TEST_DATA_DIR + "/" + name;
+#else
+  const std::string path = std::string(LOGO_TEST_DATA_DIR) + "/" + name;
+#endif
+  return std::wstring(path.begin(), path.end());  // the source tree's path is ASCII
+}
+
+TEST(PngDecoder, TheFixtureLogoIsWideAndPartlyTransparent) {
+  CLogoBitmap logo;
+  ASSERT_EQ(kOk, LoadPngFile(DataFile("logo.png").c_str(), &logo));
+  EXPECT_EQ(400u, logo.Width());
+  EXPECT_EQ(60u, logo.Height());
+  size_t clear = 0, partial = 0, opaque = 0;
+  for (uint32_t y = 0; y < logo.Height(); ++y) {
+    for (uint32_t x = 0; x < logo.Width(); ++x) {
+      const uint8_t alpha = logo.Row(y)[x * 4 + 3];
+      (alpha == 0 ? clear : alpha == 255 ? opaque : partial) += 1;
+    }
+  }
+  // Transparent around the shapes, anti-aliased at their edges.
+  EXPECT_EQ(0, logo.Row(0)[3]);
+  EXPECT_GT(clear, 400u * 60 / 2);
+  EXPECT_GT(partial, 400u);
+  EXPECT_GT(opaque, 2000u);
+}
+
 }  // namespace
