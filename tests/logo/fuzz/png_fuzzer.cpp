@@ -1,6 +1,12 @@
 // Any bytes as a logo file: the decoder answers a premultiplied image or a
 // failure, and resizing what it answers keeps colours within alpha; nothing
 // is read outside its buffer (ASan) or overflows (UBSan).
+//
+// Each input is decoded as it is and, when that differs, with the CRC of
+// every whole chunk set right: libpng refuses a chunk whose CRC is wrong
+// before it parses it, and most mutations break one.
+#include <zlib.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -36,18 +42,43 @@ void CheckResize(const CLogoBitmap& image, size_t size) {
   CheckPremultiplied(out.data(), out.size() / 4);
 }
 
-}  // namespace
+uint32_t BigEndian32(const uint8_t* bytes) {
+  return uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | bytes[3];
+}
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+// A copy of the file whose chunks all carry their right CRC, as far as the
+// chunks are whole.
+std::vector<uint8_t> WithRightCrcs(const uint8_t* data, size_t size) {
+  std::vector<uint8_t> file(data, data + size);
+  size_t at = 8;  // past the signature
+  while (size - std::min(size, at) >= 12) {
+    const uint32_t length = BigEndian32(&file[at]);
+    if (length > size - at - 12) break;
+    const uint32_t crc = static_cast<uint32_t>(crc32(0, &file[at + 4], length + 4));
+    for (int i = 0; i < 4; ++i) file[at + 8 + length + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+    at += 12 + size_t{length};
+  }
+  return file;
+}
+
+void Check(const uint8_t* data, size_t size) {
   CLogoBitmap image;
   const ResultCode result = DecodePng(data, size, &image);
   if (result != kOk) {
     if (result != kErrBadData && result != kErrNoMemory && result != kErrInvalidArg) __builtin_trap();
     if (!image.IsEmpty()) __builtin_trap();
-    return 0;
+    return;
   }
   if (image.IsEmpty() || uint64_t{image.Width()} * image.Height() > kMaxLogoPixels) __builtin_trap();
   CheckPremultiplied(image.Pixels(), size_t{image.Width()} * image.Height());
   CheckResize(image, size);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Check(data, size);
+  const std::vector<uint8_t> mended = WithRightCrcs(data, size);
+  if (!std::equal(mended.begin(), mended.end(), data)) Check(mended.data(), mended.size());
   return 0;
 }
