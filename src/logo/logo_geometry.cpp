@@ -25,6 +25,14 @@ LogoRect Make(int64_t left, int64_t top, int64_t right, int64_t bottom) {
   return {Clamp32(left), Clamp32(top), Clamp32(right), Clamp32(bottom)};
 }
 
+// r > W / H. A rectangle without height makes the quotient +inf, -inf or NaN
+// by the sign of W; those comparisons are spelled out instead of dividing
+// by zero.
+bool IsRelativelyWider(double r, int64_t W, int64_t H) {
+  if (H == 0) return W < 0;
+  return r > static_cast<double>(W) / static_cast<double>(H);
+}
+
 }  // namespace
 
 LogoRect LogoDestination(const LogoRect& bounds, uint32_t width, uint32_t height) {
@@ -38,7 +46,6 @@ LogoRect LogoDestination(const LogoRect& bounds, uint32_t width, uint32_t height
   const double w = width;
   const double h = height;
   const double r = w / h;
-  const double R = static_cast<double>(W) / static_cast<double>(H);
 
   if (width <= W && height <= H) {
     const double s = static_cast<double>(W) / w;
@@ -46,7 +53,9 @@ LogoRect LogoDestination(const LogoRect& bounds, uint32_t width, uint32_t height
     const int64_t x = left + (W - destWidth) / 2;
     return Make(x, top, x + destWidth, top + Truncate(h * s));
   }
-  if (r > R) return Make(left, top, bounds.right, top + Truncate(static_cast<double>(W) / r));
+  if (IsRelativelyWider(r, W, H)) {
+    return Make(left, top, bounds.right, top + Truncate(static_cast<double>(W) / r));
+  }
 
   const double scaledWidth = static_cast<double>(H) * r;
   const int64_t x = left + Truncate((static_cast<double>(W) - scaledWidth) * 0.5);

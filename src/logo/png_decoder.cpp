@@ -1,11 +1,11 @@
 #include "logo/png_decoder.h"
 
+#include <png.h>
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
-
-#include <png.h>
 
 #include "base/file_system.h"
 #include "base/scoped_file.h"
@@ -76,7 +76,8 @@ int ReadRows(png_structp png, png_infop info, const PngLayout* layout, png_bytep
              size_t stride) {
   if (setjmp(png_jmpbuf(png))) return 0;
   for (int pass = 0; pass < layout->passes; ++pass) {
-    for (png_uint_32 y = 0; y < layout->height; ++y) png_read_row(png, pixels + y * stride, nullptr);
+    for (png_uint_32 y = 0; y < layout->height; ++y)
+      png_read_row(png, pixels + y * stride, nullptr);
   }
   png_read_end(png, info);
   return 1;

@@ -83,10 +83,10 @@ uint32_t CAxisTaps::Shrink(uint32_t sourceSize, uint32_t destSize, uint32_t d) {
   uint32_t given = 0;
   for (uint32_t i = first; i < last; ++i) {
     covered += std::min(end, i + 1.0) - std::max(begin, static_cast<double>(i));
-    const uint32_t upTo = i + 1 == last
-                              ? kWeightOne
-                              : static_cast<uint32_t>(
-                                    std::lround(std::min(1.0, covered / span) * kWeightOne));
+    const uint32_t upTo =
+        i + 1 == last
+            ? kWeightOne
+            : static_cast<uint32_t>(std::lround(std::min(1.0, covered / span) * kWeightOne));
     weights_[used_++] = upTo - given;
     given = upTo;
   }
@@ -163,7 +163,8 @@ ResultCode ResampleLogo(const CLogoBitmap& source, uint32_t destWidth, uint32_t 
       // Rounding each channel apart can lift a colour one step above its
       // alpha, which a premultiplied blend would turn into a brighter pixel.
       for (int c = 0; c < 3; ++c) {
-        to[c] = static_cast<uint8_t>(std::min<uint32_t>(alpha, (sum[c] + half) >> kHorizontalShift));
+        to[c] =
+            static_cast<uint8_t>(std::min<uint32_t>(alpha, (sum[c] + half) >> kHorizontalShift));
       }
       to[3] = alpha;
     }

@@ -54,6 +54,7 @@ const DestinationCase kDestinationCases[] = {
     {"empty rectangle", {0, 0, 0, 0}, 10, 10, {0, 0, 0, 0}},
     {"no height", {5, 5, 405, 5}, 10, 10, {205, 5, 205, 5}},
     {"no width", {5, 5, 5, 105}, 10, 10, {5, 5, 5, 5}},
+    {"no height, right before left", {5, 5, -5, 5}, 10, 10, {5, 5, -5, -5}},
     // Sides beyond 32 bits are cut at the largest value instead of wrapping.
     {"widest rectangle", {kMin, 0, kMax, 1}, 1, 1, {kMin, 0, kMax, kMax}},
 };

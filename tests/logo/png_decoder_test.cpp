@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -47,8 +47,8 @@ struct DecodeCase {
   bool interlaced;
   uint32_t width;
   uint32_t height;
-  bool transparency;       // a tRNS chunk
-  size_t dataChunkSize;    // 0: one IDAT
+  bool transparency;     // a tRNS chunk
+  size_t dataChunkSize;  // 0: one IDAT
 };
 
 const DecodeCase kDecodeCases[] = {
@@ -91,9 +91,9 @@ void MakeCase(const DecodeCase& c, PngSpec* spec, std::vector<uint8_t>* rgba) {
   const uint32_t channels = ChannelsOf(c.colourType);
   const uint32_t entries = c.colourType == kPngPalette ? MaxSample(c.bitDepth) + 1 : 0;
   for (uint32_t i = 0; i < entries; ++i) {
-    spec->palette.insert(spec->palette.end(), {static_cast<uint8_t>(i * 40 + 5),
-                                               static_cast<uint8_t>(250 - i * 30),
-                                               static_cast<uint8_t>(i * 17 + 100)});
+    spec->palette.insert(spec->palette.end(),
+                         {static_cast<uint8_t>(i * 40 + 5), static_cast<uint8_t>(250 - i * 30),
+                          static_cast<uint8_t>(i * 17 + 100)});
   }
   // The transparent grey or colour is the one of pixel (1, 0).
   const uint16_t key[3] = {SampleAt(1, 0, 0, c.bitDepth), SampleAt(1, 0, 1, c.bitDepth),
@@ -166,9 +166,9 @@ TEST(PngDecoder, ColoursAreMultipliedByAlphaAndRounded) {
   all.height = 256;
   for (uint32_t alpha = 0; alpha < 256; ++alpha) {
     for (uint32_t value = 0; value < 256; ++value) {
-      all.samples.insert(all.samples.end(), {static_cast<uint16_t>(value),
-                                             static_cast<uint16_t>(255 - value),
-                                             static_cast<uint16_t>(value), static_cast<uint16_t>(alpha)});
+      all.samples.insert(all.samples.end(),
+                         {static_cast<uint16_t>(value), static_cast<uint16_t>(255 - value),
+                          static_cast<uint16_t>(value), static_cast<uint16_t>(alpha)});
     }
   }
   file = EncodePng(all);
@@ -200,8 +200,8 @@ TEST(PngDecoder, ChunksBesideTheImageDataChangeNoPixel) {
   const std::vector<uint8_t> taggedFile = EncodePng(tagged);
   CLogoBitmap image;
   ASSERT_EQ(kOk, DecodePng(plainFile.data(), plainFile.size(), &image));
-  const std::vector<uint8_t> expected = {0x80, 0x80, 0x80, 255, 0, 0, 0, 255,
-                                         255, 255, 255, 255, 0x40, 0x40, 0x40, 255,
+  const std::vector<uint8_t> expected = {0x80, 0x80, 0x80, 255, 0,    0,    0,    255,
+                                         255,  255,  255,  255, 0x40, 0x40, 0x40, 255,
                                          0x20, 0x20, 0x20, 255, 0x10, 0x10, 0x10, 255};
   EXPECT_EQ(expected, PixelsOf(image));
   ASSERT_EQ(kOk, DecodePng(taggedFile.data(), taggedFile.size(), &image));

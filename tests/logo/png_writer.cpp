@@ -124,8 +124,8 @@ std::vector<uint8_t> EncodePng(const PngSpec& spec) {
   }
 
   std::vector<uint8_t> file(std::begin(kSignature), std::end(kSignature));
-  Append(&file, PngChunk("IHDR", PngHeader(spec.width, spec.height, spec.bitDepth,
-                                           spec.colourType, spec.interlaced)));
+  Append(&file, PngChunk("IHDR", PngHeader(spec.width, spec.height, spec.bitDepth, spec.colourType,
+                                           spec.interlaced)));
   for (const std::string& chunk : spec.chunksBeforeData) {
     Append(&file, PngChunk(chunk.substr(0, 4).c_str(),
                            std::vector<uint8_t>(chunk.begin() + 4, chunk.end())));
@@ -136,8 +136,8 @@ std::vector<uint8_t> EncodePng(const PngSpec& spec) {
   const size_t piece = spec.dataChunkSize ? spec.dataChunkSize : data.size();
   for (size_t at = 0; at < data.size(); at += piece) {
     const size_t length = std::min(piece, data.size() - at);
-    Append(&file, PngChunk("IDAT", std::vector<uint8_t>(data.begin() + at,
-                                                        data.begin() + at + length)));
+    Append(&file,
+           PngChunk("IDAT", std::vector<uint8_t>(data.begin() + at, data.begin() + at + length)));
   }
   Append(&file, PngChunk("IEND", {}));
   return file;
@@ -147,7 +147,8 @@ std::vector<uint8_t> PremultipliedBgra(const std::vector<uint8_t>& rgba) {
   std::vector<uint8_t> bgra(rgba.size());
   for (size_t i = 0; i + 3 < rgba.size(); i += 4) {
     const uint32_t alpha = rgba[i + 3];
-    for (int c = 0; c < 3; ++c) bgra[i + 2 - c] = static_cast<uint8_t>((rgba[i + c] * alpha + 127) / 255);
+    for (int c = 0; c < 3; ++c)
+      bgra[i + 2 - c] = static_cast<uint8_t>((rgba[i + c] * alpha + 127) / 255);
     bgra[i + 3] = static_cast<uint8_t>(alpha);
   }
   return bgra;

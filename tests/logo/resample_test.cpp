@@ -46,7 +46,8 @@ void MakeImage(CLogoBitmap* image, uint32_t width, uint32_t height,
 
 void ExpectEveryPixel(const uint8_t bgra[4], const std::vector<uint8_t>& pixels) {
   for (size_t i = 0; i < pixels.size(); i += 4) {
-    ASSERT_EQ(std::vector<uint8_t>(bgra, bgra + 4), std::vector<uint8_t>(&pixels[i], &pixels[i] + 4))
+    ASSERT_EQ(std::vector<uint8_t>(bgra, bgra + 4),
+              std::vector<uint8_t>(&pixels[i], &pixels[i] + 4))
         << "pixel " << i / 4;
   }
 }
@@ -80,15 +81,15 @@ struct SizeCase {
 };
 
 const SizeCase kSizeCases[] = {
-    {7, 5, 3, 2},   {13, 1, 1, 1},   {3, 2, 11, 9},   {9, 2, 4, 7},
-    {1, 1, 40, 3},  {400, 60, 480, 72}, {400, 60, 333, 50}, {1000, 3, 7, 3},
+    {7, 5, 3, 2},  {13, 1, 1, 1},      {3, 2, 11, 9},      {9, 2, 4, 7},
+    {1, 1, 40, 3}, {400, 60, 480, 72}, {400, 60, 333, 50}, {1000, 3, 7, 3},
 };
 
 TEST(ResampleLogo, APlainAreaKeepsItsExactColour) {
   const uint8_t colour[4] = {10, 20, 30, 200};
   for (const SizeCase& c : kSizeCases) {
-    SCOPED_TRACE(testing::Message() << c.sourceWidth << "x" << c.sourceHeight << " to " << c.width
-                                    << "x" << c.height);
+    SCOPED_TRACE(testing::Message()
+                 << c.sourceWidth << "x" << c.sourceHeight << " to " << c.width << "x" << c.height);
     CLogoBitmap source;
     ASSERT_EQ(kOk, source.Allocate(c.sourceWidth, c.sourceHeight));
     Fill(&source, colour);
@@ -98,8 +99,8 @@ TEST(ResampleLogo, APlainAreaKeepsItsExactColour) {
 
 TEST(ResampleLogo, ColoursStayWithinAlphaAtEverySize) {
   for (const SizeCase& c : kSizeCases) {
-    SCOPED_TRACE(testing::Message() << c.sourceWidth << "x" << c.sourceHeight << " to " << c.width
-                                    << "x" << c.height);
+    SCOPED_TRACE(testing::Message()
+                 << c.sourceWidth << "x" << c.sourceHeight << " to " << c.width << "x" << c.height);
     CLogoBitmap source;
     ASSERT_EQ(kOk, source.Allocate(c.sourceWidth, c.sourceHeight));
     FillRandom(&source, c.width * 31 + c.height);
@@ -151,8 +152,8 @@ TEST(ResampleLogo, EnlargingInterpolatesBetweenPixelCentres) {
 TEST(ResampleLogo, AWindowIsThatPartOfTheWhole) {
   const SizeCase cases[] = {{11, 7, 37, 23}, {37, 23, 11, 7}, {20, 3, 9, 40}};
   for (const SizeCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.sourceWidth << "x" << c.sourceHeight << " to " << c.width
-                                    << "x" << c.height);
+    SCOPED_TRACE(testing::Message()
+                 << c.sourceWidth << "x" << c.sourceHeight << " to " << c.width << "x" << c.height);
     CLogoBitmap source;
     ASSERT_EQ(kOk, source.Allocate(c.sourceWidth, c.sourceHeight));
     FillRandom(&source, 7);

@@ -52,8 +52,8 @@ bool Blend(HDC dc, const CLogoBitmap& image, const LogoRect& dest, const LogoRec
   for (int32_t top = visible.top; top < visible.bottom; top += bandHeight) {
     const int32_t height = std::min(bandHeight, visible.bottom - top);
     // The window in the resized image's own coordinates.
-    const LogoRect window = {visible.left - dest.left, top - dest.top,
-                             visible.right - dest.left, top + height - dest.top};
+    const LogoRect window = {visible.left - dest.left, top - dest.top, visible.right - dest.left,
+                             top + height - dest.top};
     // GDI may still be working on the section from the previous band.
     ::GdiFlush();
     if (ResampleLogo(image, static_cast<uint32_t>(destWidth), static_cast<uint32_t>(destHeight),
@@ -80,9 +80,9 @@ bool DrawLogo(HDC dc, const RECT& rect, const wchar_t* pngPath) {
   const LogoRect dest = LogoDestination(bounds, image.Width(), image.Height());
   RECT clip = {};
   if (::GetClipBox(dc, &clip) == ERROR) return false;
-  const LogoRect visible = IntersectRects(
-      dest, {static_cast<int32_t>(clip.left), static_cast<int32_t>(clip.top),
-             static_cast<int32_t>(clip.right), static_cast<int32_t>(clip.bottom)});
+  const LogoRect visible =
+      IntersectRects(dest, {static_cast<int32_t>(clip.left), static_cast<int32_t>(clip.top),
+                            static_cast<int32_t>(clip.right), static_cast<int32_t>(clip.bottom)});
   if (IsEmptyRect(visible)) return true;
   return Blend(dc, image, dest, visible);
 }

@@ -55,7 +55,8 @@ std::vector<uint8_t> WithRightCrcs(const uint8_t* data, size_t size) {
     const uint32_t length = BigEndian32(&file[at]);
     if (length > size - at - 12) break;
     const uint32_t crc = static_cast<uint32_t>(crc32(0, &file[at + 4], length + 4));
-    for (int i = 0; i < 4; ++i) file[at + 8 + length + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+    for (int i = 0; i < 4; ++i)
+      file[at + 8 + length + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
     at += 12 + size_t{length};
   }
   return file;
@@ -65,11 +66,13 @@ void Check(const uint8_t* data, size_t size) {
   CLogoBitmap image;
   const ResultCode result = DecodePng(data, size, &image);
   if (result != kOk) {
-    if (result != kErrBadData && result != kErrNoMemory && result != kErrInvalidArg) __builtin_trap();
+    if (result != kErrBadData && result != kErrNoMemory && result != kErrInvalidArg)
+      __builtin_trap();
     if (!image.IsEmpty()) __builtin_trap();
     return;
   }
-  if (image.IsEmpty() || uint64_t{image.Width()} * image.Height() > kMaxLogoPixels) __builtin_trap();
+  if (image.IsEmpty() || uint64_t{image.Width()} * image.Height() > kMaxLogoPixels)
+    __builtin_trap();
   CheckPremultiplied(image.Pixels(), size_t{image.Width()} * image.Height());
   CheckResize(image, size);
 }

@@ -1,5 +1,3 @@
-#include "logo/win/logo_win.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,6 +10,7 @@
 #include "base/win/scoped_handle.h"
 #include "logo/png_decoder.h"
 #include "logo/resample.h"
+#include "logo/win/logo_win.h"
 #include "png_writer.h"
 #include "scratch_dir.h"
 
@@ -79,7 +78,8 @@ PngSpec Plain(uint32_t width, uint32_t height, const uint16_t rgba[4]) {
   PngSpec spec;
   spec.width = width;
   spec.height = height;
-  for (uint32_t i = 0; i < width * height; ++i) spec.samples.insert(spec.samples.end(), rgba, rgba + 4);
+  for (uint32_t i = 0; i < width * height; ++i)
+    spec.samples.insert(spec.samples.end(), rgba, rgba + 4);
   return spec;
 }
 
@@ -91,9 +91,9 @@ PngSpec Gradient(uint32_t width, uint32_t height) {
   spec.colourType = kPngRgb;
   for (uint32_t y = 0; y < height; ++y) {
     for (uint32_t x = 0; x < width; ++x) {
-      spec.samples.insert(spec.samples.end(),
-                          {static_cast<uint16_t>(x * 255 / width), static_cast<uint16_t>(y * 255 / height),
-                           static_cast<uint16_t>((x * 37 + y * 11) % 256)});
+      spec.samples.insert(spec.samples.end(), {static_cast<uint16_t>(x * 255 / width),
+                                               static_cast<uint16_t>(y * 255 / height),
+                                               static_cast<uint16_t>((x * 37 + y * 11) % 256)});
     }
   }
   return spec;
@@ -257,8 +257,8 @@ TEST_F(DrawLogoTest, ClippedAndBandedDrawingsShowTheSamePixels) {
     SCOPED_TRACE(clip == &box ? "clipped to a box" : "unclipped");
     CCanvas canvas(1100, 1000, {0, 0, 0});
     ASSERT_TRUE(canvas.IsReady());
-    ASSERT_NE(ERROR, ::IntersectClipRect(canvas.Dc(), clip->left, clip->top, clip->right,
-                                         clip->bottom));
+    ASSERT_NE(ERROR,
+              ::IntersectClipRect(canvas.Dc(), clip->left, clip->top, clip->right, clip->bottom));
     ASSERT_TRUE(DrawLogo(canvas.Dc(), rect, path.c_str()));
     const uint8_t black[4] = {};
     for (int y = 0; y < canvas.Height(); ++y) {
