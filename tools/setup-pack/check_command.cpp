@@ -1,13 +1,17 @@
 // setup-pack check DIR|SETUP.exe [--codepage 936|1252]
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/codepage.h"
 #include "command.h"
+#include "package/package_digest.h"
+#include "package/package_format.h"
 #include "package/package_reader.h"
 #include "package/package_writer.h"
 #include "package_tree.h"
+#include "pe_image.h"
 #include "product_check.h"
 #include "tool_io.h"
 
@@ -46,6 +50,31 @@ bool LoadPackage(const std::string& path, uint32_t codePage, std::vector<uint8_t
     return false;
   }
   return true;
+}
+
+// A setup executable's package against the digest `build` stored beside
+// it. Empty when they agree or the input is no executable.
+std::vector<CheckFinding> CheckDigest(const std::string& path,
+                                      const std::vector<uint8_t>& package) {
+  std::vector<uint8_t> bytes;
+  std::string reason;
+  PeImage image;
+  if (!ReadFileUtf8(path, &bytes, &reason) || bytes.size() < 2 || bytes[0] != 'M' ||
+      bytes[1] != 'Z' || !image.Parse(std::move(bytes), &reason)) {
+    return {};
+  }
+  const std::vector<uint8_t>* stored =
+      image.FindResource(kPackageResourceType, kPackageDigestResourceId);
+  if (!stored) {
+    return {{0, false, "no package digest (type 256, id 171): setup cannot tell a damaged "
+                       "download; build it with this setup-pack"}};
+  }
+  CSha256 sha;
+  sha.Update(package.data(), package.size());
+  std::vector<uint8_t> digest(kSha256Bytes);
+  sha.Finish(digest.data());
+  if (*stored == digest) return {};
+  return {{0, true, "the package does not match its digest: setup refuses to run"}};
 }
 
 // Every path of the package, lowered, with the bytes of the script and logo.
@@ -112,7 +141,9 @@ int RunCheck(int argc, char** argv) {
   const std::string script = ToUtf8(kCheckedScriptPath);
   int errors = 0;
   int warnings = 0;
-  for (const CheckFinding& finding : CheckProduct(view)) {
+  std::vector<CheckFinding> findings = CheckDigest(args.positional[0], package);
+  for (CheckFinding& finding : CheckProduct(view)) findings.push_back(std::move(finding));
+  for (const CheckFinding& finding : findings) {
     const std::string where =
         finding.line > 0 ? script + ":" + std::to_string(finding.line) : args.positional[0];
     std::printf("%s: %s: %s\n", where.c_str(), finding.error ? "error" : "warning",

@@ -136,8 +136,19 @@ defect no-logo 0 - warning 'the package has no logo' \
 defect logo-not-png 0 - warning 'is not a PNG' \
   'printf "GIF89a" >"${logo#PackageFiles/}"'
 
-# A setup built from a broken product reports as its directory does.
+# A setup built from a broken product reports as its directory does; one
+# whose package has a byte changed after the build no longer matches its
+# digest.
 if [ -n "$stub" ]; then
+  perl -e 'local $/; open my $p, "<", $ARGV[0] or die; my $pkg = <$p>;
+           open my $s, "+<", $ARGV[1] or die; binmode $s; my $exe = <$s>;
+           my $at = index($exe, $pkg); die "package not found" if $at < 0;
+           $at += int(length($pkg) / 2); seek $s, $at, 0;
+           print $s chr(ord(substr($exe, $at, 1)) ^ 1); close $s' \
+    "$work/product.pkg" "$work/Setup.exe" || fail "cannot change a byte of the setup's package"
+  out=$(sp check "$(arg "$work/Setup.exe")"); rc=$?
+  [ $rc -eq 1 ] && printf '%s\n' "$out" | grep -qF 'error: the package does not match its digest' ||
+    fail "damaged setup: exit $rc: $out"
   sp build --stub "$(arg "$stub")" "$(arg "$work/root-key/PackageFiles")" \
      -o "$(arg "$work/Broken.exe")" >/dev/null || fail "build the broken product"
   out=$(sp check "$(arg "$work/Broken.exe")"); rc=$?
