@@ -58,6 +58,9 @@ defect unknown-encoding 0 1 warning 'none of utf-8, gbk, gb18030 and gb2312' \
   'sub "s|encoding=\"utf-8\"|encoding=\"latin-9\"|"'
 defect not-utf8 1 5 error 'is not UTF-8 text' \
   'sub "s|Check Product</ProductName>|Check \\xFF Product</ProductName>|"'
+defect not-gbk 1 5 error 'is not GBK text' \
+  'iconv -f utf-8 -t gbk SetupScript.xml >gbk.xml && mv gbk.xml SetupScript.xml &&
+   sub "s|encoding=\"utf-8\"|encoding=\"gbk\"|; s|Check Product</ProductName>|Check \\xFF Product</ProductName>|"'
 defect undefined-macro 1 53 error 'undefined macro "$(AppDri)"' \
   'sub "s|\\\$\\(AppDir\\)\\\\App.exe\" CmpVer|\\\$(AppDri)\\\\App.exe\" CmpVer|"'
 defect self-reference 1 7 error '"$(Major)" still expands after 64 passes' \
