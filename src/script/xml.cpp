@@ -270,6 +270,14 @@ ResultCode XmlGetName(XmlNode element, const char** name) {
   return kOk;
 }
 
+ResultCode XmlGetRow(XmlNode element, int* row) {
+  const TiXmlElement* item = AsElement(element);
+  if (!item || !row) return kErrInvalidArg;
+  // A node the parser never stamped has no location: its row comes out 0.
+  *row = item->Row() > 0 ? item->Row() : 0;
+  return kOk;
+}
+
 ResultCode XmlGetText(XmlNode element, const char** text) {
   const TiXmlElement* item = AsElement(element);
   if (!item || !text) return kErrInvalidArg;

@@ -72,6 +72,11 @@ ResultCode XmlRelease(XmlNode document);
 
 ResultCode XmlGetName(XmlNode element, const char** name);
 
+// The 1-based line on which the element's start tag begins in the parsed
+// text; 0 for an element built rather than parsed. Tools use it to point a
+// packager at the element at fault.
+ResultCode XmlGetRow(XmlNode element, int* row);
+
 // The value of the element's first child when that child is text (CDATA
 // included); null (success) when there is no child or it is not text.
 ResultCode XmlGetText(XmlNode element, const char** text);

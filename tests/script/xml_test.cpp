@@ -153,6 +153,34 @@ TEST(XmlTest, ParseErrorsReportWhere) {
   }
 }
 
+// Rows count the lines of the text as given, a byte order mark, CDATA and
+// comments spanning lines included; built elements have none.
+TEST(XmlTest, ElementsKnowTheLineTheirStartTagBeginsOn) {
+  ParsedXml xml(
+      "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<r>\n<!-- one\ntwo -->\n  <a/><b\n"
+      "x=\"1\"/>\n<c><![CDATA[\n\n]]></c>\n<d/></r>");
+  ASSERT_EQ(kOk, xml.result);
+  const struct {
+    const char* name;
+    int row;
+  } cases[] = {{"a", 5}, {"b", 5}, {"c", 7}, {"d", 10}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int row = -1;
+    ASSERT_EQ(kOk, XmlGetRow(xml.Child(xml.Root(), c.name), &row));
+    EXPECT_EQ(c.row, row);
+  }
+  int row = -1;
+  EXPECT_EQ(kOk, XmlGetRow(xml.Root(), &row));
+  EXPECT_EQ(2, row);
+  XmlNode built = nullptr;
+  ASSERT_EQ(kOk, XmlAddChildElement(xml.Root(), "built", nullptr, &built));
+  EXPECT_EQ(kOk, XmlGetRow(built, &row));
+  EXPECT_EQ(0, row);
+  EXPECT_EQ(kErrInvalidArg, XmlGetRow(xml.document, &row));
+  EXPECT_EQ(kErrInvalidArg, XmlGetRow(built, nullptr));
+}
+
 TEST(XmlTest, ChildListingTakesTwoCalls) {
   ParsedXml xml("<?xml version=\"1.0\"?><r>text<a/><!-- c --><b/>more<c/></r>");
   ASSERT_EQ(kOk, xml.result);
