@@ -484,7 +484,9 @@ TEST_F(SetupUiTest, ARunningBrowserStopsAnInstallationButNotAnUninstallation) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::wstring(c.program) + L" " + c.arguments);
-    const std::wstring browserDir = testDir_ + L"\\browser";
+    // A directory per case: the file system keeps the letter case of a
+    // name that exists already.
+    const std::wstring browserDir = testDir_ + L"\\browser " + std::to_wstring(&c - cases);
     ::CreateDirectoryW(browserDir.c_str(), nullptr);
     const std::wstring browser = browserDir + L"\\" + c.program;
     ASSERT_TRUE(::CopyFileW((OwnDirectory() + L"\\ui_helper.exe").c_str(), browser.c_str(), FALSE));
