@@ -13,6 +13,7 @@
 
 #include "actions/win/file_operations.h"
 #include "base/language.h"
+#include "screenshot.h"
 #include "ui_driver.h"
 #include "ui_test_names.h"
 
@@ -135,6 +136,20 @@ std::set<std::wstring> ExtractionDirectories() {
   return found;
 }
 
+// A picture of the dialog in the build tree, named by language and DPI:
+// screenshots/dialog-en_us-96dpi-welcome.png.
+void SavePicture(HWND dialog, const wchar_t* moment) {
+  const std::wstring directory = OwnDirectory() + L"\\screenshots";
+  ::CreateDirectoryW(directory.c_str(), nullptr);
+  ScopedWindowDC screen(nullptr);
+  const int dpi = ::GetDeviceCaps(screen.Get(), LOGPIXELSY);
+  const LanguageCode code = LanguageCodeFromLangId(::GetSystemDefaultLangID());
+  const char* language = LanguageCodeText(code);
+  const std::wstring path = directory + L"\\dialog-" + std::wstring(language, language + 5) +
+                            L"-" + std::to_wstring(dpi) + L"dpi-" + moment + L".png";
+  EXPECT_TRUE(SaveWindowPicture(dialog, path)) << "no picture of the dialog";
+}
+
 class SetupUiTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -210,9 +225,11 @@ TEST_F(SetupUiTest, AnInteractiveInstallationRunsFromWelcomeToFinish) {
   EXPECT_FALSE(IsShown(dialog, kUninstall));
   EXPECT_FALSE(IsShown(dialog, kFinish));
   EXPECT_FALSE(IsShown(dialog, kBar));
+  SavePicture(dialog, L"welcome");
 
   Click(dialog, kInstall);
   ASSERT_TRUE(WaitReached());
+  SavePicture(dialog, L"working");
   // The third of five actions runs: two are finished.
   EXPECT_FALSE(IsEnabled(dialog, kInstall));
   EXPECT_TRUE(IsShown(dialog, kCancel) && IsEnabled(dialog, kCancel));
@@ -232,6 +249,7 @@ TEST_F(SetupUiTest, AnInteractiveInstallationRunsFromWelcomeToFinish) {
   EXPECT_TRUE(Exists(Product(L"Five\\five.txt")));
   EXPECT_FALSE(Exists(Product(L"Five\\finished.txt")));
   EXPECT_NE(before_, ExtractionDirectories());
+  SavePicture(dialog, L"finished");
 
   Click(dialog, kFinish);
   EXPECT_EQ(0u, ExitCode(&setup));
