@@ -44,7 +44,10 @@ struct XmlParseError {
 // Parses `length` bytes (up to the first zero byte, if one comes earlier)
 // into a new document, with the parser's own encoding detection and its
 // default white-space condensing. kErrBadXml when the text is not well-formed
-// or holds no node; `error` (optional) then says where.
+// or holds no node; `error` (optional) then says where. kErrBadXml too, before
+// parsing, for elements nested more than 500 deep or an element with more
+// than 1,000 attributes: the parser would take quadratic time over them, and
+// deep nesting overflows its stack.
 [[nodiscard]] ResultCode XmlParseBuffer(const char* text, size_t length, XmlNode* document,
                           XmlParseError* error = nullptr);
 
