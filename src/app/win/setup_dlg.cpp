@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "actions/win/file_operations.h"
 #include "app/win/setup_resources.h"
 #include "base/dual_string.h"
 #include "engine/property_bag.h"
@@ -53,6 +54,7 @@ void CSetupDlg::SetText(int id, const char* key, bool* found) {
 void CSetupDlg::Show(int id, bool shown) { ::ShowWindow(Item(id), shown ? SW_SHOW : SW_HIDE); }
 
 BOOL CSetupDlg::OnInitDialog() {
+  deferralsBefore_ = RestartDeferralCount();
   cancelRequested_ = 0;
   setupState_ = 0;
   ::SendMessageW(Window(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_.Get()));
@@ -201,6 +203,7 @@ void CSetupDlg::OnCancelButton() {
 void CSetupDlg::OnFinishButton() {
   setupState_ = 1;
   (void)engine_->RunFinishActions();
+  NoteDeferrals();
   (void)engine_->FinishSetup();
   setupState_ = 2;
   Close(IDCANCEL);
@@ -249,6 +252,7 @@ DWORD CSetupDlg::RunWorker() {
   (void)userData.SetValue(kDialogKey, &self, sizeof self);
   const bool succeeded = engine_->RunActions(&CSetupDlg::OnActionProgress, &userData) == 1;
   DWORD exitCode = succeeded ? 1 : 0;
+  NoteDeferrals();
   if (cancelRequested_ == 1) {
     EndWith(SetupEnd::Declined);
     ::PostMessageW(Window(), WM_QUIT, 0, 0);
@@ -262,12 +266,17 @@ DWORD CSetupDlg::RunWorker() {
     EndWith(succeeded ? SetupEnd::Succeeded : SetupEnd::Failed);
     if (engine_->IsSilent()) {
       (void)engine_->RunFinishActions();
+      NoteDeferrals();
       (void)engine_->FinishSetup();
       ::PostMessageW(Window(), WM_QUIT, 0, 0);
     }
   }
   setupState_ = 2;
   return exitCode;
+}
+
+void CSetupDlg::NoteDeferrals() {
+  if (RestartDeferralCount() != deferralsBefore_) restartNeeded_ = 1;
 }
 
 int32_t CSetupDlg::OnActionProgress(CActionProgress* progress, CPropertyBag* userData) {

@@ -41,6 +41,9 @@ class CSetupDlg : public CDialogWindow, private CProgressView {
 
   // How the dialog ended; Declined until something else is known.
   SetupEnd End() const { return static_cast<SetupEnd>(end_); }
+  // True when an action of this run left a replacement or deletion to the
+  // next restart; the setup's own clean-up does not count.
+  bool RestartNeeded() const { return restartNeeded_ != 0; }
   // Waits until a worker that was started has ended.
   void WaitForWorker();
 
@@ -78,6 +81,8 @@ class CSetupDlg : public CDialogWindow, private CProgressView {
   void Show(int id, bool shown);
   void EndWith(SetupEnd end) { end_ = static_cast<int32_t>(end); }
   DWORD RunWorker();
+  // Called after the action lists, before the setup's own clean-up.
+  void NoteDeferrals();
   bool StartWorker();
 
   CSetupEngine* engine_;
@@ -90,4 +95,6 @@ class CSetupDlg : public CDialogWindow, private CProgressView {
   volatile int32_t setupState_ = 0;
   volatile int32_t cancelRequested_ = 0;
   volatile int32_t end_ = static_cast<int32_t>(SetupEnd::Declined);
+  volatile int32_t restartNeeded_ = 0;
+  uint32_t deferralsBefore_ = 0;
 };

@@ -533,3 +533,51 @@ TEST_F(SetupUiTest, ARunningBrowserStopsAnInstallationButNotAnUninstallation) {
 }
 
 }  // namespace
+
+namespace {
+
+// Opened for reading only: the file cannot be deleted or renamed while open.
+ScopedHandle HoldOpen(const std::wstring& path) {
+  return ScopedHandle(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, 0, nullptr));
+}
+
+TEST_F(SetupUiTest, AnActionLeftToTheNextRestartEndsWith3010) {
+  struct Case {
+    bool held;
+    DWORD code;
+  } cases[] = {{false, 0}, {true, 3010}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.held ? "held" : "free");
+    const std::wstring held = Product(L"held.txt");
+    ScopedHandle file(::CreateFileW(held.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
+                                    nullptr));
+    ASSERT_TRUE(file);
+    file.Reset();
+    if (c.held) file = HoldOpen(held);
+    CDrivenProcess setup;
+    ASSERT_TRUE(setup.Start(SetupProgram(L"restart"), L"/S"));
+    EXPECT_EQ(c.code, ExitCode(&setup));
+  }
+}
+
+// The setup's own clean-up may leave its extraction directory to the next
+// restart; that is no part of the product's installation.
+TEST_F(SetupUiTest, TheSetupsOwnCleanUpNeedsNoRestart) {
+  CDrivenProcess setup;
+  ASSERT_TRUE(setup.Start(SetupProgram(L"five"), L"/S"));
+  ASSERT_TRUE(WaitReached());
+  std::set<std::wstring> now = ExtractionDirectories();
+  for (const std::wstring& old : before_) now.erase(old);
+  ASSERT_EQ(1u, now.size());
+  wchar_t temp[MAX_PATH] = {};
+  ::GetTempPathW(MAX_PATH, temp);
+  ScopedHandle script =
+      HoldOpen(std::wstring(temp) + *now.begin() + L"\\PackageFiles\\SetupScript.xml");
+  ASSERT_TRUE(script);
+  LetGo();
+  EXPECT_EQ(0u, ExitCode(&setup));
+  EXPECT_TRUE(Exists(Product(L"Five\\finished.txt")));
+}
+
+}  // namespace
