@@ -257,39 +257,40 @@ TEST_F(SetupUiTest, AnInteractiveInstallationRunsFromWelcomeToFinish) {
   EXPECT_EQ(before_, ExtractionDirectories());
 }
 
-TEST_F(SetupUiTest, CancelDuringTheThirdOfFiveActionsEndsAfterIt) {
-  CDrivenProcess setup;
-  HWND dialog = StartAndWaitForDialog(&setup, SetupProgram(L"five"));
-  ASSERT_NE(nullptr, dialog);
-  Click(dialog, kInstall);
-  ASSERT_TRUE(WaitReached());
-  Click(dialog, kCancel);
-  // The click is handled before the helper lets the list go on: the
-  // dialog's thread answers a message only after the click's.
-  EXPECT_EQ(texts_->tip, ItemText(dialog, kMessage));
-  LetGo();
-  EXPECT_EQ(1602u, ExitCode(&setup));
-  EXPECT_TRUE(Exists(Product(L"Five\\two.txt")));
-  EXPECT_FALSE(Exists(Product(L"Five\\four.txt")));
-  EXPECT_FALSE(Exists(Product(L"Five\\finished.txt")));
-  EXPECT_EQ(1, CountFiles(Product(L"starts")));  // the third action completed
-  EXPECT_EQ(before_, ExtractionDirectories());
-}
-
-TEST_F(SetupUiTest, TheCloseBoxWhileWorkingCancels) {
-  CDrivenProcess setup;
-  HWND dialog = StartAndWaitForDialog(&setup, SetupProgram(L"five"));
-  ASSERT_NE(nullptr, dialog);
-  Click(dialog, kInstall);
-  ASSERT_TRUE(WaitReached());
-  ::PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
-  // Still there while the action runs.
-  EXPECT_EQ(texts_->tip, ItemText(dialog, kMessage));
-  EXPECT_TRUE(::IsWindow(dialog));
-  LetGo();
-  EXPECT_EQ(1602u, ExitCode(&setup));
-  EXPECT_FALSE(Exists(Product(L"Five\\four.txt")));
-  EXPECT_EQ(before_, ExtractionDirectories());
+// Cancel, or the close box while working, during the third of five
+// actions: the third completes, nothing after it runs, no result is shown.
+TEST_F(SetupUiTest, StoppingDuringTheThirdOfFiveActionsEndsAfterIt) {
+  struct Case {
+    const char* how;
+    bool closeBox;
+  } cases[] = {{"Cancel", false}, {"close box", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    RemoveTree(Product(L"starts"));
+    ::ResetEvent(go_.Get());
+    CDrivenProcess setup;
+    HWND dialog = StartAndWaitForDialog(&setup, SetupProgram(L"five"));
+    ASSERT_NE(nullptr, dialog);
+    Click(dialog, kInstall);
+    ASSERT_TRUE(WaitReached());
+    if (c.closeBox) {
+      ::PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+    } else {
+      Click(dialog, kCancel);
+    }
+    // Handled before the helper lets the list go on: the dialog's thread
+    // answers this message only after the one posted before it.
+    EXPECT_EQ(texts_->tip, ItemText(dialog, kMessage));
+    EXPECT_TRUE(::IsWindowVisible(dialog));
+    LetGo();
+    EXPECT_EQ(1602u, ExitCode(&setup));
+    EXPECT_TRUE(Exists(Product(L"Five\\two.txt")));
+    EXPECT_FALSE(Exists(Product(L"Five\\four.txt")));
+    EXPECT_FALSE(Exists(Product(L"Five\\finished.txt")));
+    EXPECT_EQ(1, CountFiles(Product(L"starts")));  // the third action completed
+    EXPECT_EQ(before_, ExtractionDirectories());
+    RemoveTree(Product(L"Five"));
+  }
 }
 
 TEST_F(SetupUiTest, TheCloseBoxBeforeWorkEndsWithNothingDone) {
@@ -578,6 +579,41 @@ TEST_F(SetupUiTest, TheSetupsOwnCleanUpNeedsNoRestart) {
   LetGo();
   EXPECT_EQ(0u, ExitCode(&setup));
   EXPECT_TRUE(Exists(Product(L"Five\\finished.txt")));
+}
+
+}  // namespace
+
+namespace {
+
+constexpr wchar_t kBareUninstallKey[] =
+    L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
+    L"{7A3C2D10-5F00-4A11-9C20-SETUPUIBARE}";
+
+// Without a text for Finish the dialog could not end its run, and without
+// the question's texts nothing can be asked: both end before any work.
+TEST_F(SetupUiTest, MissingTextsEndTheDialogBeforeAnyWork) {
+  struct Case {
+    const wchar_t* installed;
+    DWORD code;
+  } cases[] = {{nullptr, 1603}, {L"1.0.0.0", 1602}, {L"2.0.0.0", 1602}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.installed ? c.installed : L"not installed");
+    if (c.installed) {
+      HKEY key = nullptr;
+      ASSERT_EQ(ERROR_SUCCESS,
+                ::RegCreateKeyExW(HKEY_LOCAL_MACHINE, kBareUninstallKey, 0, nullptr, 0,
+                                  KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, &key, nullptr));
+      ::RegSetValueExW(key, L"DisplayVersion", 0, REG_SZ,
+                       reinterpret_cast<const BYTE*>(c.installed),
+                       static_cast<DWORD>((wcslen(c.installed) + 1) * sizeof(wchar_t)));
+      ::RegCloseKey(key);
+    }
+    CDrivenProcess setup;
+    ASSERT_TRUE(setup.Start(SetupProgram(L"bare"), L""));
+    EXPECT_EQ(c.code, ExitCode(&setup));
+    EXPECT_EQ(before_, ExtractionDirectories());
+    ::RegDeleteKeyExW(HKEY_LOCAL_MACHINE, kBareUninstallKey, KEY_WOW64_32KEY, 0);
+  }
 }
 
 }  // namespace
