@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <set>
 #include <vector>
 
 #include "base/win/scoped_handle.h"
@@ -58,9 +59,8 @@ std::vector<uint8_t> StoredZlib(const std::vector<uint8_t>& raw) {
 
 }  // namespace
 
-bool SaveWindowPicture(HWND window, const std::wstring& pngPath) {
-  RECT rect = {};
-  if (!::GetWindowRect(window, &rect)) return false;
+// What the screen shows in `rect`, as rows of BGRA pixels, top row first.
+bool CaptureScreen(const RECT& rect, std::vector<uint8_t>* bgra) {
   const int width = rect.right - rect.left, height = rect.bottom - rect.top;
   if (width <= 0 || height <= 0) return false;
   ScopedWindowDC screen(nullptr);
@@ -79,9 +79,32 @@ bool SaveWindowPicture(HWND window, const std::wstring& pngPath) {
     if (!::BitBlt(memory.Get(), 0, 0, width, height, screen.Get(), rect.left, rect.top, SRCCOPY))
       return false;
   }
+  const uint8_t* first = static_cast<const uint8_t*>(bits);
+  bgra->assign(first, first + static_cast<size_t>(width) * height * 4);
+  return true;
+}
+
+size_t DistinctColours(HWND dialog, int controlId) {
+  RECT rect = {};
+  if (!::GetWindowRect(::GetDlgItem(dialog, controlId), &rect)) return 0;
+  std::vector<uint8_t> bgra;
+  if (!CaptureScreen(rect, &bgra)) return 0;
+  std::set<uint32_t> colours;
+  for (size_t i = 0; i + 3 < bgra.size(); i += 4) {
+    colours.insert(bgra[i] | (bgra[i + 1] << 8) | (bgra[i + 2] << 16));
+  }
+  return colours.size();
+}
+
+bool SaveWindowPicture(HWND window, const std::wstring& pngPath) {
+  RECT rect = {};
+  if (!::GetWindowRect(window, &rect)) return false;
+  const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+  std::vector<uint8_t> captured;
+  if (!CaptureScreen(rect, &captured)) return false;
   std::vector<uint8_t> raw;
   raw.reserve(static_cast<size_t>(height) * (width * 3 + 1));
-  const uint8_t* pixels = static_cast<const uint8_t*>(bits);
+  const uint8_t* pixels = captured.data();
   for (int y = 0; y < height; ++y) {
     raw.push_back(0);  // no filter
     for (int x = 0; x < width; ++x) {

@@ -21,7 +21,7 @@ namespace {
 
 using namespace ui_test;
 
-constexpr int kMessage = 1001, kInstall = 1002, kCancel = 1003, kUninstall = 1004,
+constexpr int kLogoFrame = 1000, kMessage = 1001, kInstall = 1002, kCancel = 1003, kUninstall = 1004,
               kFinish = 1005, kBar = 1008;
 
 // The texts of tests/app/packages/*/SetupScript.xml, by language.
@@ -225,6 +225,8 @@ TEST_F(SetupUiTest, AnInteractiveInstallationRunsFromWelcomeToFinish) {
   EXPECT_FALSE(IsShown(dialog, kUninstall));
   EXPECT_FALSE(IsShown(dialog, kFinish));
   EXPECT_FALSE(IsShown(dialog, kBar));
+  // The package's logo over the top of the dialog, smoothly resized.
+  EXPECT_LT(16u, DistinctColours(dialog, kLogoFrame));
   SavePicture(dialog, L"welcome");
 
   Click(dialog, kInstall);
