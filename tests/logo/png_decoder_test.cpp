@@ -81,17 +81,17 @@ const DecodeCase kDecodeCases[] = {
 };
 
 // The file of a case and the straight RGBA it shows.
-void MakeCase(const DecodeCase& c, PngSpec* spec, std::vector<uint8_t>* rgba) {
-  spec->width = c.width;
-  spec->height = c.height;
-  spec->colourType = c.colourType;
-  spec->bitDepth = c.bitDepth;
-  spec->interlaced = c.interlaced;
-  spec->dataChunkSize = c.dataChunkSize;
+void MakeCase(const DecodeCase& c, PngPlan* plan, std::vector<uint8_t>* rgba) {
+  plan->width = c.width;
+  plan->height = c.height;
+  plan->colourType = c.colourType;
+  plan->bitDepth = c.bitDepth;
+  plan->interlaced = c.interlaced;
+  plan->dataChunkSize = c.dataChunkSize;
   const uint32_t channels = ChannelsOf(c.colourType);
   const uint32_t entries = c.colourType == kPngPalette ? MaxSample(c.bitDepth) + 1 : 0;
   for (uint32_t i = 0; i < entries; ++i) {
-    spec->palette.insert(spec->palette.end(),
+    plan->palette.insert(plan->palette.end(),
                          {static_cast<uint8_t>(i * 40 + 5), static_cast<uint8_t>(250 - i * 30),
                           static_cast<uint8_t>(i * 17 + 100)});
   }
@@ -100,12 +100,12 @@ void MakeCase(const DecodeCase& c, PngSpec* spec, std::vector<uint8_t>* rgba) {
                            SampleAt(1, 0, 2, c.bitDepth)};
   if (c.transparency) {
     if (c.colourType == kPngPalette) {
-      spec->transparency.assign(std::begin(kPaletteAlpha),
+      plan->transparency.assign(std::begin(kPaletteAlpha),
                                 std::begin(kPaletteAlpha) + std::min<uint32_t>(4, entries - 1));
     } else {
       for (uint32_t k = 0; k < channels; ++k) {
-        spec->transparency.push_back(static_cast<uint8_t>(key[k] >> 8));
-        spec->transparency.push_back(static_cast<uint8_t>(key[k]));
+        plan->transparency.push_back(static_cast<uint8_t>(key[k] >> 8));
+        plan->transparency.push_back(static_cast<uint8_t>(key[k]));
       }
     }
   }
@@ -114,12 +114,12 @@ void MakeCase(const DecodeCase& c, PngSpec* spec, std::vector<uint8_t>* rgba) {
     for (uint32_t x = 0; x < c.width; ++x) {
       uint16_t samples[4] = {};
       for (uint32_t k = 0; k < channels; ++k) samples[k] = SampleAt(x, y, k, c.bitDepth);
-      spec->samples.insert(spec->samples.end(), samples, samples + channels);
+      plan->samples.insert(plan->samples.end(), samples, samples + channels);
       uint8_t pixel[4] = {0, 0, 0, 255};
       if (c.colourType == kPngPalette) {
         const uint32_t index = samples[0];
-        std::memcpy(pixel, &spec->palette[index * 3], 3);
-        if (index < spec->transparency.size()) pixel[3] = spec->transparency[index];
+        std::memcpy(pixel, &plan->palette[index * 3], 3);
+        if (index < plan->transparency.size()) pixel[3] = plan->transparency[index];
       } else {
         const bool colour = c.colourType == kPngRgb || c.colourType == kPngRgba;
         for (int k = 0; k < 3; ++k) pixel[k] = To8Bits(samples[colour ? k : 0], c.bitDepth);
@@ -135,10 +135,10 @@ void MakeCase(const DecodeCase& c, PngSpec* spec, std::vector<uint8_t>* rgba) {
 TEST(PngDecoder, EveryColourTypeAndDepthBecomesPremultipliedBgra) {
   for (const DecodeCase& c : kDecodeCases) {
     SCOPED_TRACE(c.name);
-    PngSpec spec;
+    PngPlan plan;
     std::vector<uint8_t> rgba;
-    MakeCase(c, &spec, &rgba);
-    const std::vector<uint8_t> file = EncodePng(spec);
+    MakeCase(c, &plan, &rgba);
+    const std::vector<uint8_t> file = EncodePng(plan);
     CLogoBitmap image;
     ASSERT_EQ(kOk, DecodePng(file.data(), file.size(), &image));
     EXPECT_EQ(c.width, image.Width());
@@ -150,7 +150,7 @@ TEST(PngDecoder, EveryColourTypeAndDepthBecomesPremultipliedBgra) {
 TEST(PngDecoder, ColoursAreMultipliedByAlphaAndRounded) {
   // One pixel first, by hand: 200 × 128 / 255 = 100.4, 100 × 128 / 255 = 50.2,
   // 50 × 128 / 255 = 25.1.
-  PngSpec one;
+  PngPlan one;
   one.width = 1;
   one.height = 1;
   one.samples = {200, 100, 50, 128};
@@ -161,7 +161,7 @@ TEST(PngDecoder, ColoursAreMultipliedByAlphaAndRounded) {
 
   // Then every colour value (across) with every alpha (down), in all three
   // colour channels.
-  PngSpec all;
+  PngPlan all;
   all.width = 256;
   all.height = 256;
   for (uint32_t alpha = 0; alpha < 256; ++alpha) {
@@ -186,13 +186,13 @@ TEST(PngDecoder, ColoursAreMultipliedByAlphaAndRounded) {
 TEST(PngDecoder, ChunksBesideTheImageDataChangeNoPixel) {
   // A file gamma of 1.0 would brighten mid grey to about 188 if applied; a
   // broken colour profile and a text chunk would at most be warned about.
-  PngSpec plain;
+  PngPlan plain;
   plain.width = 3;
   plain.height = 2;
   plain.colourType = kPngGrey;
   plain.bitDepth = 16;
   plain.samples = {0x8080, 0x0000, 0xFFFF, 0x4040, 0x2020, 0x1010};
-  PngSpec tagged = plain;
+  PngPlan tagged = plain;
   tagged.chunksBeforeData = {std::string("gAMA\x00\x01\x86\xA0", 8),
                              std::string("iCCPbroken\0\0garbage", 19),
                              std::string("tEXtTitle\0Logo", 14)};
@@ -216,11 +216,11 @@ std::vector<uint8_t> BlankFile(uint32_t width, uint32_t height) {
 }
 
 std::vector<uint8_t> SmallRgba() {
-  PngSpec spec;
-  spec.width = 4;
-  spec.height = 3;
-  spec.samples.assign(4 * 3 * 4, 200);
-  return EncodePng(spec);
+  PngPlan plan;
+  plan.width = 4;
+  plan.height = 3;
+  plan.samples.assign(4 * 3 * 4, 200);
+  return EncodePng(plan);
 }
 
 std::vector<uint8_t> Damaged(std::vector<uint8_t> bytes, size_t at) {

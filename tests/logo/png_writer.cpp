@@ -14,22 +14,22 @@ void PutBigEndian32(std::vector<uint8_t>* out, uint32_t value) {
 }
 
 // Samples of one row of pixels [x0, x0 + step, ...) packed as the file wants.
-void PackRow(const PngSpec& spec, uint32_t y, uint32_t x0, uint32_t step,
+void PackRow(const PngPlan& plan, uint32_t y, uint32_t x0, uint32_t step,
              std::vector<uint8_t>* out) {
-  const uint32_t channels = ChannelsOf(spec.colourType);
+  const uint32_t channels = ChannelsOf(plan.colourType);
   uint32_t bits = 0;
   uint32_t filled = 0;
-  for (uint32_t x = x0; x < spec.width; x += step) {
+  for (uint32_t x = x0; x < plan.width; x += step) {
     for (uint32_t c = 0; c < channels; ++c) {
-      const uint16_t sample = spec.samples[(size_t{y} * spec.width + x) * channels + c];
-      if (spec.bitDepth == 16) {
+      const uint16_t sample = plan.samples[(size_t{y} * plan.width + x) * channels + c];
+      if (plan.bitDepth == 16) {
         out->push_back(static_cast<uint8_t>(sample >> 8));
         out->push_back(static_cast<uint8_t>(sample));
-      } else if (spec.bitDepth == 8) {
+      } else if (plan.bitDepth == 8) {
         out->push_back(static_cast<uint8_t>(sample));
       } else {
-        bits = (bits << spec.bitDepth) | sample;
-        filled += spec.bitDepth;
+        bits = (bits << plan.bitDepth) | sample;
+        filled += plan.bitDepth;
         if (filled == 8) {
           out->push_back(static_cast<uint8_t>(bits));
           bits = 0;
@@ -109,31 +109,31 @@ std::vector<uint8_t> PngFromRawRows(const std::vector<uint8_t>& header,
   return file;
 }
 
-std::vector<uint8_t> EncodePng(const PngSpec& spec) {
+std::vector<uint8_t> EncodePng(const PngPlan& plan) {
   std::vector<uint8_t> raw;
-  const Pass* passes = spec.interlaced ? kAdam7 : kPlain;
-  const size_t passCount = spec.interlaced ? 7 : 1;
+  const Pass* passes = plan.interlaced ? kAdam7 : kPlain;
+  const size_t passCount = plan.interlaced ? 7 : 1;
   for (size_t p = 0; p < passCount; ++p) {
     const Pass& pass = passes[p];
     // A pass without pixels has no rows at all, not even filter bytes.
-    if (pass.x0 >= spec.width || pass.y0 >= spec.height) continue;
-    for (uint32_t y = pass.y0; y < spec.height; y += pass.dy) {
+    if (pass.x0 >= plan.width || pass.y0 >= plan.height) continue;
+    for (uint32_t y = pass.y0; y < plan.height; y += pass.dy) {
       raw.push_back(0);  // no filter
-      PackRow(spec, y, pass.x0, pass.dx, &raw);
+      PackRow(plan, y, pass.x0, pass.dx, &raw);
     }
   }
 
   std::vector<uint8_t> file(std::begin(kSignature), std::end(kSignature));
-  Append(&file, PngChunk("IHDR", PngHeader(spec.width, spec.height, spec.bitDepth, spec.colourType,
-                                           spec.interlaced)));
-  for (const std::string& chunk : spec.chunksBeforeData) {
+  Append(&file, PngChunk("IHDR", PngHeader(plan.width, plan.height, plan.bitDepth, plan.colourType,
+                                           plan.interlaced)));
+  for (const std::string& chunk : plan.chunksBeforeData) {
     Append(&file, PngChunk(chunk.substr(0, 4).c_str(),
                            std::vector<uint8_t>(chunk.begin() + 4, chunk.end())));
   }
-  if (!spec.palette.empty()) Append(&file, PngChunk("PLTE", spec.palette));
-  if (!spec.transparency.empty()) Append(&file, PngChunk("tRNS", spec.transparency));
+  if (!plan.palette.empty()) Append(&file, PngChunk("PLTE", plan.palette));
+  if (!plan.transparency.empty()) Append(&file, PngChunk("tRNS", plan.transparency));
   const std::vector<uint8_t> data = Compress(raw);
-  const size_t piece = spec.dataChunkSize ? spec.dataChunkSize : data.size();
+  const size_t piece = plan.dataChunkSize ? plan.dataChunkSize : data.size();
   for (size_t at = 0; at < data.size(); at += piece) {
     const size_t length = std::min(piece, data.size() - at);
     Append(&file,

@@ -16,7 +16,7 @@ enum PngColourType : uint8_t {
   kPngRgba = 6,
 };
 
-struct PngSpec {
+struct PngPlan {
   uint32_t width = 0;
   uint32_t height = 0;
   uint8_t colourType = kPngRgba;
@@ -36,7 +36,7 @@ struct PngSpec {
 // Samples per pixel of a colour type.
 uint32_t ChannelsOf(uint8_t colourType);
 
-std::vector<uint8_t> EncodePng(const PngSpec& spec);
+std::vector<uint8_t> EncodePng(const PngPlan& plan);
 
 // One chunk: length, type, contents and CRC.
 std::vector<uint8_t> PngChunk(const char* type, const std::vector<uint8_t>& contents);

@@ -74,29 +74,29 @@ std::string Describe(const uint8_t* pixel) {
 }
 
 // Straight RGBA pixels of one colour.
-PngSpec Plain(uint32_t width, uint32_t height, const uint16_t rgba[4]) {
-  PngSpec spec;
-  spec.width = width;
-  spec.height = height;
+PngPlan Plain(uint32_t width, uint32_t height, const uint16_t rgba[4]) {
+  PngPlan plan;
+  plan.width = width;
+  plan.height = height;
   for (uint32_t i = 0; i < width * height; ++i)
-    spec.samples.insert(spec.samples.end(), rgba, rgba + 4);
-  return spec;
+    plan.samples.insert(plan.samples.end(), rgba, rgba + 4);
+  return plan;
 }
 
 // An opaque image whose every pixel differs from its neighbours.
-PngSpec Gradient(uint32_t width, uint32_t height) {
-  PngSpec spec;
-  spec.width = width;
-  spec.height = height;
-  spec.colourType = kPngRgb;
+PngPlan Gradient(uint32_t width, uint32_t height) {
+  PngPlan plan;
+  plan.width = width;
+  plan.height = height;
+  plan.colourType = kPngRgb;
   for (uint32_t y = 0; y < height; ++y) {
     for (uint32_t x = 0; x < width; ++x) {
-      spec.samples.insert(spec.samples.end(), {static_cast<uint16_t>(x * 255 / width),
+      plan.samples.insert(plan.samples.end(), {static_cast<uint16_t>(x * 255 / width),
                                                static_cast<uint16_t>(y * 255 / height),
                                                static_cast<uint16_t>((x * 37 + y * 11) % 256)});
     }
   }
-  return spec;
+  return plan;
 }
 
 class DrawLogoTest : public testing::Test {
@@ -155,16 +155,16 @@ TEST_F(DrawLogoTest, AnOpaqueLogoCoversExactlyItsDestination) {
 
 TEST_F(DrawLogoTest, TransparencyBlendsOverWhatIsShown) {
   // Three stripes in the logo's own size: opaque, half transparent, clear.
-  PngSpec spec;
-  spec.width = 30;
-  spec.height = 10;
+  PngPlan plan;
+  plan.width = 30;
+  plan.height = 10;
   const uint16_t stripes[3][4] = {{250, 10, 20, 255}, {40, 200, 240, 128}, {90, 90, 90, 0}};
-  for (uint32_t y = 0; y < spec.height; ++y) {
-    for (uint32_t x = 0; x < spec.width; ++x) {
-      spec.samples.insert(spec.samples.end(), stripes[x / 10], stripes[x / 10] + 4);
+  for (uint32_t y = 0; y < plan.height; ++y) {
+    for (uint32_t x = 0; x < plan.width; ++x) {
+      plan.samples.insert(plan.samples.end(), stripes[x / 10], stripes[x / 10] + 4);
     }
   }
-  const std::wstring path = Write(L"stripes.png", EncodePng(spec));
+  const std::wstring path = Write(L"stripes.png", EncodePng(plan));
   const Bgr background = {0, 100, 200};
   CCanvas canvas(50, 30, background);
   ASSERT_TRUE(canvas.IsReady());
