@@ -19,5 +19,9 @@ show build/win/tools/setup-pack/setup-pack.exe \
   "packaging tool for Windows: pack, list, extract, build, show-script"
 show build/win/host-tools/tools/setup-pack/setup-pack \
   "the same tool for this Linux host (used by the build)"
+show build/win/src/app/setup_stub.exe \
+  "the setup program without a package: setup-pack build --stub turns it into a Setup.exe"
+show build/win/tests/app/setup_ui_five.exe \
+  "a test setup of five actions (installs under Program Files\\SetupUiTest; see README)"
 tests=$(find "$ROOT/build/win/tests" -name '*.exe' -not -path '*/wine/*' | wc -l)
 echo "The $tests test programs under build/win/tests are run by scripts/run-tests.sh."

@@ -21,7 +21,7 @@ PACKAGES=(
   mingw-w64 g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686
   libz-mingw-w64-dev
   wine wine64 wine32:i386
-  xvfb xauth libnss3-tools fonts-wqy-microhei openssl
+  xvfb xauth libnss3-tools fonts-wqy-microhei openssl locales
   googletest libtinyxml-dev libpng-dev zlib1g-dev libbenchmark-dev
   clang libclang-rt-14-dev llvm
 )
@@ -117,6 +117,17 @@ fetch_source() {
 mkdir -p "$THIRD"
 fetch_source tinyxml tinyxml
 fetch_source libpng1.6 libpng
+
+# --- 3. Locales --------------------------------------------------------------
+# Wine takes the system language from LANG; a locale the host lacks silently
+# gives English. The dialog tests run in these three.
+LOCALES=(zh_CN en_US zh_TW)
+for l in "${LOCALES[@]}"; do
+  if ! locale -a 2>/dev/null | grep -qix "$l.utf8"; then
+    echo "setup-deps: generating the locale $l.UTF-8"
+    localedef -i "$l" -c -f UTF-8 "$l.UTF-8" || die "localedef could not generate $l.UTF-8"
+  fi
+done
 
 [ -d /usr/src/googletest/googletest ] || die "/usr/src/googletest is missing (package googletest)"
 touch "$STAMP"

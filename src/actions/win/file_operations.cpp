@@ -24,8 +24,15 @@ bool IsDirectory(DWORD attributes) {
 }
 bool IsEmpty(const wchar_t* text) { return !text || !*text; }
 
+// Every deferral of this process, whoever asked for it.
+volatile LONG gRestartDeferrals = 0;
+
+// Each way of leaving work to the next restart ends here: a file moved or
+// staged now is removed then.
 bool ScheduleDelete(const wchar_t* path) {
-  return ::MoveFileExW(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+  if (!::MoveFileExW(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) return false;
+  ::InterlockedIncrement(&gRestartDeferrals);
+  return true;
 }
 
 void MarkDeferred(int* deferred) {
@@ -246,4 +253,8 @@ ResultCode DeleteDirectoryTree(const wchar_t* directory, int* deferred) {
   if (!ScheduleDelete(directory)) return LastErrorOrFailure();
   MarkDeferred(deferred);
   return result;
+}
+
+uint32_t RestartDeferralCount() {
+  return static_cast<uint32_t>(::InterlockedCompareExchange(&gRestartDeferrals, 0, 0));
 }

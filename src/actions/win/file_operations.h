@@ -4,6 +4,7 @@
 // left to the next restart and is otherwise left alone.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "base/result_codes.h"
@@ -39,3 +40,8 @@ std::wstring NormalizeDirPath(const wchar_t* path);
 // kErrBufferTooSmall when something below it has a path too long to be
 // deleted.
 [[nodiscard]] ResultCode DeleteDirectoryTree(const wchar_t* directory, int* deferred = nullptr);
+
+// How many deletions or replacements the operations above have left to the
+// next restart in this process so far. A caller that wants to know whether
+// some work of its own was deferred compares two readings.
+uint32_t RestartDeferralCount();

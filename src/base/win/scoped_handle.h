@@ -126,6 +126,17 @@ struct Sid {
   }
 };
 
+// Windows of our own making; a window must be destroyed on the thread that
+// created it.
+struct Window {
+  using Type = HWND;
+  static Type Invalid() { return nullptr; }
+  static void Close(Type window) {
+    KeepLastError keep;
+    ::DestroyWindow(window);
+  }
+};
+
 }  // namespace win_traits
 
 using ScopedHandle = ScopedResource<win_traits::Handle>;
@@ -136,6 +147,7 @@ using ScopedLocalBlock = ScopedResource<win_traits::LocalBlock>;
 using ScopedMappedView = ScopedResource<win_traits::MappedView>;
 using ScopedMemoryDC = ScopedResource<win_traits::MemoryDC>;
 using ScopedIcon = ScopedResource<win_traits::Icon>;
+using ScopedWindow = ScopedResource<win_traits::Window>;
 using ScopedSid = ScopedResource<win_traits::Sid>;
 template <typename GdiObject>
 using ScopedGdiObject = ScopedResource<win_traits::Gdi<GdiObject>>;
@@ -186,4 +198,22 @@ class ScopedSelectObject {
  private:
   HDC dc_;
   HGDIOBJ previous_;
+};
+
+// The paint DC of one WM_PAINT, ended with EndPaint.
+class ScopedPaint {
+ public:
+  explicit ScopedPaint(HWND window) : window_(window), dc_(::BeginPaint(window, &paint_)) {}
+  ~ScopedPaint() {
+    win_traits::KeepLastError keep;
+    ::EndPaint(window_, &paint_);
+  }
+  ScopedPaint(const ScopedPaint&) = delete;
+  ScopedPaint& operator=(const ScopedPaint&) = delete;
+  HDC Get() const { return dc_; }
+
+ private:
+  HWND window_;
+  PAINTSTRUCT paint_ = {};
+  HDC dc_;
 };

@@ -1,0 +1,621 @@
+// The setup program as a user meets it: setup executables made from the
+// stub and the packages under tests/app/packages, started, looked at and
+// driven from here. The helper program holds the action list at the
+// action where a test wants to look, until the test lets it go.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <shlobj.h>
+
+#include <set>
+#include <string>
+
+#include "actions/win/file_operations.h"
+#include "base/language.h"
+#include "screenshot.h"
+#include "ui_driver.h"
+#include "ui_test_names.h"
+
+namespace {
+
+using namespace ui_test;
+
+constexpr int kLogoFrame = 1000, kMessage = 1001, kInstall = 1002, kCancel = 1003, kUninstall = 1004,
+              kFinish = 1005, kBar = 1008;
+
+// The texts of tests/app/packages/*/SetupScript.xml, by language.
+struct Texts {
+  const wchar_t* title;
+  const wchar_t* uninstallTitle;
+  const wchar_t* welcome;
+  const wchar_t* install;
+  const wchar_t* cancel;
+  const wchar_t* finish;
+  const wchar_t* tip;
+  const wchar_t* installed;
+  const wchar_t* installFailed;
+  const wchar_t* removed;
+  const wchar_t* removeFailed;
+  const wchar_t* instance;
+  const wchar_t* equal;
+  const wchar_t* browser;
+};
+
+const Texts kTexts[] = {
+    {L"五步测试 安装", L"五步测试 卸载", L"欢迎安装五步测试。请点击“安装”继续。", L"安装", L"取消",
+     L"完成", L"正在安装，请稍候……", L"安装完成。", L"安装失败。", L"卸载完成。", L"卸载失败。",
+     L"安装程序已在运行。", L"已安装相同版本，是否重新安装？",
+     L"检测程序发现有火狐或谷歌浏览器在运行，请关闭浏览器，重新运行安装"},
+    {L"Five Steps Setup", L"Five Steps Removal", L"Welcome to Five Steps. Press Install to go on.",
+     L"Install", L"Cancel", L"Finish", L"Installing, please wait...", L"Installation complete.",
+     L"Installation failed.", L"Removal complete.", L"Removal failed.",
+     L"Setup is already running.", L"This version is installed already. Install it again?",
+     L"The detecion program found that FireFox or Google browse was running,please close the "
+     L"browser and reinstall"},
+    {L"五步測試 安裝", L"五步測試 卸載", L"歡迎安裝五步測試。請點擊「安裝」繼續。", L"安裝", L"取消",
+     L"完成", L"正在安裝，請稍候……", L"安裝完成。", L"安裝失敗。", L"卸載完成。", L"卸載失敗。",
+     L"安裝程式已在執行。", L"已安裝相同版本，是否重新安裝？",
+     L"檢測程序發現有火狐或谷歌瀏覽器在運行，請關閉瀏覽器，重新運行安裝"},
+};
+
+constexpr wchar_t kFiveUninstallKey[] =
+    L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
+    L"{7A3C2D10-5F00-4A11-9C20-SETUPUIFIVE}";
+
+std::wstring Environment(const wchar_t* name) {
+  wchar_t value[256] = {};
+  const DWORD length = ::GetEnvironmentVariableW(name, value, 256);
+  return length && length < 256 ? value : L"";
+}
+
+// The language the bench asked Wine for, checked against what Windows
+// reports: a locale the host lacks silently gives English.
+const Texts& SystemTexts() {
+  const std::wstring asked = Environment(L"SETUP_TEST_LANG");
+  const LANGID id = ::GetSystemDefaultLangID();
+  const struct {
+    const wchar_t* locale;
+    LANGID id;
+  } kLocales[] = {{L"zh_CN", 0x0804}, {L"zh_TW", 0x0404}, {L"en_US", 0x0409}};
+  for (const auto& locale : kLocales) {
+    if (asked.rfind(locale.locale, 0) == 0) {
+      EXPECT_EQ(locale.id, id) << "is the host's locale generated? LANG asked for " << locale.locale;
+    }
+  }
+  const LanguageCode code = LanguageCodeFromLangId(id);
+  return kTexts[code <= LangZhTw ? code : LangEnUs];
+}
+
+std::wstring Directory(const std::wstring& path) { return path.substr(0, path.rfind(L'\\')); }
+
+std::wstring OwnDirectory() {
+  wchar_t path[MAX_PATH] = {};
+  ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+  return Directory(path);
+}
+
+std::wstring ProgramFiles() {
+  wchar_t path[MAX_PATH] = {};
+  ::SHGetFolderPathW(nullptr, CSIDL_PROGRAM_FILES, nullptr, 0, path);
+  return path;
+}
+
+bool Exists(const std::wstring& path) {
+  return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void RemoveTree(const std::wstring& directory) {
+  (void)DeleteDirectoryTree(directory.c_str());
+}
+
+int CountFiles(const std::wstring& directory) {
+  WIN32_FIND_DATAW found;
+  HANDLE find = ::FindFirstFileW((directory + L"\\*").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return 0;
+  int count = 0;
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ++count;
+  } while (::FindNextFileW(find, &found));
+  ::FindClose(find);
+  return count;
+}
+
+// The extraction directories that exist now.
+std::set<std::wstring> ExtractionDirectories() {
+  wchar_t temp[MAX_PATH] = {};
+  ::GetTempPathW(MAX_PATH, temp);
+  std::set<std::wstring> found;
+  WIN32_FIND_DATAW data;
+  HANDLE find = ::FindFirstFileW((std::wstring(temp) + L"BrannicV2Package_*").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return found;
+  do {
+    found.insert(data.cFileName);
+  } while (::FindNextFileW(find, &data));
+  ::FindClose(find);
+  return found;
+}
+
+// A picture of the dialog in the build tree, named by language and DPI:
+// screenshots/dialog-en_us-96dpi-welcome.png.
+void SavePicture(HWND dialog, const wchar_t* moment) {
+  const std::wstring directory = OwnDirectory() + L"\\screenshots";
+  ::CreateDirectoryW(directory.c_str(), nullptr);
+  ScopedWindowDC screen(nullptr);
+  const int dpi = ::GetDeviceCaps(screen.Get(), LOGPIXELSY);
+  const LanguageCode code = LanguageCodeFromLangId(::GetSystemDefaultLangID());
+  const char* language = LanguageCodeText(code);
+  const std::wstring path = directory + L"\\dialog-" + std::wstring(language, language + 5) +
+                            L"-" + std::to_wstring(dpi) + L"dpi-" + moment + L".png";
+  EXPECT_TRUE(SaveWindowPicture(dialog, path)) << "no picture of the dialog";
+}
+
+class SetupUiTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    texts_ = &SystemTexts();
+    testDir_ = ProgramFiles() + L"\\SetupUiTest";
+    RemoveTree(testDir_);
+    ASSERT_TRUE(::CreateDirectoryW(testDir_.c_str(), nullptr));
+    ASSERT_TRUE(::CopyFileW((OwnDirectory() + L"\\ui_helper.exe").c_str(),
+                            (testDir_ + L"\\ui_helper.exe").c_str(), FALSE));
+    reached_.Reset(::CreateEventW(nullptr, FALSE, FALSE, kReachedEvent));
+    go_.Reset(::CreateEventW(nullptr, TRUE, FALSE, kGoEvent));
+    ASSERT_TRUE(reached_ && go_);
+    before_ = ExtractionDirectories();
+  }
+  void TearDown() override {
+    ::SetEvent(go_.Get());
+    ::RegDeleteKeyExW(HKEY_LOCAL_MACHINE, kFiveUninstallKey, KEY_WOW64_32KEY, 0);
+    RemoveTree(testDir_);
+  }
+
+  std::wstring Product(const wchar_t* name) const { return testDir_ + L"\\" + name; }
+  std::wstring SetupProgram(const wchar_t* package) const {
+    return OwnDirectory() + L"\\setup_ui_" + package + L".exe";
+  }
+  // A copy of a setup program outside the build tree, for runs that delete
+  // their own file.
+  std::wstring SetupCopy(const wchar_t* package, const wchar_t* name) const {
+    const std::wstring copy = testDir_ + L"\\" + name;
+    EXPECT_TRUE(::CopyFileW(SetupProgram(package).c_str(), copy.c_str(), FALSE));
+    return copy;
+  }
+
+  HWND StartAndWaitForDialog(CDrivenProcess* setup, const std::wstring& program,
+                             const std::wstring& arguments = L"") {
+    EXPECT_TRUE(setup->Start(program, arguments));
+    EXPECT_TRUE(setup->WaitFor([&] { return setup->Dialog() != nullptr; }));
+    return setup->Dialog();
+  }
+  bool WaitReached() { return ::WaitForSingleObject(reached_.Get(), kPatience) == WAIT_OBJECT_0; }
+  void LetGo() { ::SetEvent(go_.Get()); }
+  static DWORD ExitCode(CDrivenProcess* setup) {
+    DWORD code = 0xBAD;
+    EXPECT_TRUE(setup->WaitForExit(&code));
+    return code;
+  }
+  void WriteInstalledVersion(const wchar_t* version) {
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyExW(HKEY_LOCAL_MACHINE, kFiveUninstallKey, 0, nullptr,
+                                               0, KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, &key,
+                                               nullptr));
+    ::RegSetValueExW(key, L"DisplayVersion", 0, REG_SZ, reinterpret_cast<const BYTE*>(version),
+                     static_cast<DWORD>((wcslen(version) + 1) * sizeof(wchar_t)));
+    ::RegCloseKey(key);
+  }
+
+  const Texts* texts_ = nullptr;
+  std::wstring testDir_;
+  ScopedHandle reached_, go_;
+  std::set<std::wstring> before_;
+};
+
+TEST_F(SetupUiTest, AnInteractiveInstallationRunsFromWelcomeToFinish) {
+  CDrivenProcess setup;
+  HWND dialog = StartAndWaitForDialog(&setup, SetupProgram(L"five"));
+  ASSERT_NE(nullptr, dialog);
+  EXPECT_TRUE(setup.WaitFor([&] { return Text(dialog) == texts_->title; })) << Text(dialog);
+  EXPECT_EQ(texts_->welcome, ItemText(dialog, kMessage));
+  EXPECT_EQ(texts_->install, ItemText(dialog, kInstall));
+  EXPECT_EQ(texts_->cancel, ItemText(dialog, kCancel));
+  EXPECT_EQ(texts_->finish, ItemText(dialog, kFinish));
+  EXPECT_TRUE(IsShown(dialog, kInstall) && IsEnabled(dialog, kInstall));
+  EXPECT_TRUE(IsShown(dialog, kCancel));
+  EXPECT_FALSE(IsShown(dialog, kUninstall));
+  EXPECT_FALSE(IsShown(dialog, kFinish));
+  EXPECT_FALSE(IsShown(dialog, kBar));
+  // The package's logo over the top of the dialog, smoothly resized.
+  EXPECT_LT(16u, DistinctColours(dialog, kLogoFrame));
+  SavePicture(dialog, L"welcome");
+
+  Click(dialog, kInstall);
+  ASSERT_TRUE(WaitReached());
+  SavePicture(dialog, L"working");
+  // The third of five actions runs: two are finished.
+  EXPECT_FALSE(IsEnabled(dialog, kInstall));
+  EXPECT_TRUE(IsShown(dialog, kCancel) && IsEnabled(dialog, kCancel));
+  EXPECT_EQ(texts_->tip, ItemText(dialog, kMessage));
+  EXPECT_TRUE(IsShown(dialog, kBar));
+  EXPECT_EQ(40, BarPosition(dialog));
+  EXPECT_TRUE(Exists(Product(L"Five\\two.txt")));
+  EXPECT_FALSE(Exists(Product(L"Five\\four.txt")));
+  LetGo();
+
+  ASSERT_TRUE(setup.WaitFor([&] { return IsShown(dialog, kFinish); }));
+  EXPECT_TRUE(setup.WaitFor([&] { return ItemText(dialog, kMessage) == texts_->installed; }))
+      << ItemText(dialog, kMessage);
+  EXPECT_EQ(100, BarPosition(dialog));
+  EXPECT_FALSE(IsShown(dialog, kInstall));
+  EXPECT_FALSE(IsShown(dialog, kCancel));
+  EXPECT_TRUE(Exists(Product(L"Five\\five.txt")));
+  EXPECT_FALSE(Exists(Product(L"Five\\finished.txt")));
+  EXPECT_NE(before_, ExtractionDirectories());
+  SavePicture(dialog, L"finished");
+
+  Click(dialog, kFinish);
+  EXPECT_EQ(0u, ExitCode(&setup));
+  EXPECT_TRUE(Exists(Product(L"Five\\finished.txt")));
+  EXPECT_EQ(before_, ExtractionDirectories());
+}
+
+// Cancel, or the close box while working, during the third of five
+// actions: the third completes, nothing after it runs, no result is shown.
+TEST_F(SetupUiTest, StoppingDuringTheThirdOfFiveActionsEndsAfterIt) {
+  struct Case {
+    const char* how;
+    bool closeBox;
+  } cases[] = {{"Cancel", false}, {"close box", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    RemoveTree(Product(L"starts"));
+    ::ResetEvent(go_.Get());
+    CDrivenProcess setup;
+    HWND dialog = StartAndWaitForDialog(&setup, SetupProgram(L"five"));
+    ASSERT_NE(nullptr, dialog);
+    Click(dialog, kInstall);
+    ASSERT_TRUE(WaitReached());
+    if (c.closeBox) {
+      ::PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+    } else {
+      Click(dialog, kCancel);
+    }
+    // Handled before the helper lets the list go on: the dialog's thread
+    // answers this message only after the one posted before it.
+    EXPECT_EQ(texts_->tip, ItemText(dialog, kMessage));
+    EXPECT_TRUE(::IsWindowVisible(dialog));
+    LetGo();
+    EXPECT_EQ(1602u, ExitCode(&setup));
+    EXPECT_TRUE(Exists(Product(L"Five\\two.txt")));
+    EXPECT_FALSE(Exists(Product(L"Five\\four.txt")));
+    EXPECT_FALSE(Exists(Product(L"Five\\finished.txt")));
+    EXPECT_EQ(1, CountFiles(Product(L"starts")));  // the third action completed
+    EXPECT_EQ(before_, ExtractionDirectories());
+    RemoveTree(Product(L"Five"));
+  }
+}
+
+TEST_F(SetupUiTest, TheCloseBoxBeforeWorkEndsWithNothingDone) {
+  CDrivenProcess setup;
+  HWND dialog = StartAndWaitForDialog(&setup, SetupProgram(L"five"));
+  ASSERT_NE(nullptr, dialog);
+  ::PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_EQ(1602u, ExitCode(&setup));
+  EXPECT_FALSE(Exists(Product(L"Five")));
+  EXPECT_EQ(before_, ExtractionDirectories());
+}
+
+TEST_F(SetupUiTest, EnterClicksTheFocusedButtonAndEscapeDoesNothing) {
+  CDrivenProcess setup;
+  HWND dialog = StartAndWaitForDialog(&setup, SetupProgram(L"five"));
+  ASSERT_NE(nullptr, dialog);
+  Focus(dialog, kInstall);
+  PressKey(dialog, VK_ESCAPE);
+  PressKey(dialog, VK_RETURN);
+  // Had Escape closed the dialog, the run would never reach the helper.
+  ASSERT_TRUE(WaitReached());
+  LetGo();
+  ASSERT_TRUE(setup.WaitFor([&] { return IsShown(dialog, kFinish); }));
+  PressKey(dialog, VK_ESCAPE);
+  Focus(dialog, kFinish);
+  PressKey(dialog, VK_RETURN);
+  EXPECT_EQ(0u, ExitCode(&setup));
+  EXPECT_TRUE(Exists(Product(L"Five\\finished.txt")));
+}
+
+TEST_F(SetupUiTest, EnterOnCancelBeforeWorkCloses) {
+  CDrivenProcess setup;
+  HWND dialog = StartAndWaitForDialog(&setup, SetupProgram(L"five"));
+  ASSERT_NE(nullptr, dialog);
+  Focus(dialog, kCancel);
+  PressKey(dialog, VK_RETURN);
+  EXPECT_EQ(1602u, ExitCode(&setup));
+  EXPECT_FALSE(Exists(Product(L"Five")));
+}
+
+// Two clicks queued before the first is handled, or Enter pressed twice
+// on Install: one run.
+TEST_F(SetupUiTest, InstallPressedTwiceStartsOneRun) {
+  struct Case {
+    const char* how;
+    bool keys;
+  } cases[] = {{"clicks", false}, {"Enter", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    RemoveTree(Product(L"starts"));
+    CDrivenProcess setup;
+    HWND dialog = StartAndWaitForDialog(&setup, SetupProgram(L"five"));
+    ASSERT_NE(nullptr, dialog);
+    if (c.keys) {
+      Focus(dialog, kInstall);
+      PressKey(dialog, VK_RETURN);
+      PressKey(dialog, VK_RETURN);
+    } else {
+      ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(kInstall, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(::GetDlgItem(dialog, kInstall)));
+      ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(kInstall, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(::GetDlgItem(dialog, kInstall)));
+    }
+    ASSERT_TRUE(WaitReached());
+    LetGo();
+    ASSERT_TRUE(setup.WaitFor([&] { return IsShown(dialog, kFinish); }));
+    Click(dialog, kFinish);
+    EXPECT_EQ(0u, ExitCode(&setup));
+    EXPECT_EQ(1, CountFiles(Product(L"starts")));
+    ::ResetEvent(go_.Get());
+  }
+}
+
+TEST_F(SetupUiTest, ASilentInstallationShowsNothingAndEndsByItself) {
+  for (const wchar_t* installed : {L"", L"3.1.4.1"}) {
+    SCOPED_TRACE(installed);
+    if (*installed) WriteInstalledVersion(installed);
+    CDrivenProcess setup;
+    ASSERT_TRUE(setup.Start(SetupProgram(L"five"), L"/S"));
+    ASSERT_TRUE(WaitReached());  // no question held it
+    HWND dialog = setup.Dialog();
+    ASSERT_NE(nullptr, dialog);
+    RECT rect = {};
+    ::GetWindowRect(dialog, &rect);
+    EXPECT_EQ(0, rect.right - rect.left);
+    EXPECT_EQ(0, rect.bottom - rect.top);
+    const LONG_PTR style = ::GetWindowLongPtrW(dialog, GWL_EXSTYLE);
+    EXPECT_TRUE(style & WS_EX_TOOLWINDOW);
+    EXPECT_FALSE(style & WS_EX_APPWINDOW);
+    EXPECT_EQ(nullptr, setup.MessageBoxWindow());
+    LetGo();
+    EXPECT_EQ(0u, ExitCode(&setup));
+    EXPECT_TRUE(Exists(Product(L"Five\\five.txt")));
+    EXPECT_TRUE(Exists(Product(L"Five\\finished.txt")));
+    EXPECT_EQ(before_, ExtractionDirectories());
+    ::ResetEvent(go_.Get());
+    RemoveTree(Product(L"Five"));
+  }
+}
+
+TEST_F(SetupUiTest, ASilentUninstallationWaitsForItsButtonAndEndsByItself) {
+  const std::wstring copy = SetupCopy(L"five", L"five copy.exe");
+  CDrivenProcess setup;
+  HWND dialog = StartAndWaitForDialog(&setup, copy, L"/UNINSTALL /S");
+  ASSERT_NE(nullptr, dialog);
+  EXPECT_TRUE(setup.WaitFor([&] { return Text(dialog) == texts_->uninstallTitle; }));
+  EXPECT_TRUE(IsShown(dialog, kUninstall));
+  EXPECT_FALSE(IsShown(dialog, kInstall));
+  RECT rect = {};
+  ::GetWindowRect(dialog, &rect);
+  EXPECT_LT(0, rect.right - rect.left);
+  Click(dialog, kUninstall);
+  ASSERT_TRUE(WaitReached());
+  EXPECT_FALSE(IsEnabled(dialog, kUninstall));
+  LetGo();
+  EXPECT_EQ(0u, ExitCode(&setup));
+  EXPECT_EQ(before_, ExtractionDirectories());
+}
+
+TEST_F(SetupUiTest, AnInstalledSameOrNewerVersionIsAskedAbout) {
+  struct Case {
+    const wchar_t* installed;
+    bool yes;
+  } cases[] = {{L"3.1.4.1", false}, {L"3.1.10.0", false}, {L"3.1.4.1", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::wstring(c.installed) + (c.yes ? L" yes" : L" no"));
+    WriteInstalledVersion(c.installed);
+    CDrivenProcess setup;
+    ASSERT_TRUE(setup.Start(SetupProgram(L"five"), L""));
+    ASSERT_TRUE(setup.WaitFor([&] { return setup.MessageBoxWindow() != nullptr; }));
+    HWND box = setup.MessageBoxWindow();
+    EXPECT_EQ(texts_->title, Text(box));
+    if (wcscmp(c.installed, L"3.1.4.1") == 0) {
+      EXPECT_EQ(texts_->equal, MessageBoxText(box));
+    } else {
+      EXPECT_NE(texts_->equal, MessageBoxText(box));
+    }
+    ::PostMessageW(box, WM_COMMAND, c.yes ? IDYES : IDNO, 0);
+    if (c.yes) {
+      ASSERT_TRUE(setup.WaitFor([&] { return setup.Dialog() != nullptr; }));
+      ::PostMessageW(setup.Dialog(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    }
+    EXPECT_EQ(1602u, ExitCode(&setup));
+    EXPECT_FALSE(Exists(Product(L"Five")));
+    EXPECT_EQ(before_, ExtractionDirectories());
+  }
+}
+
+TEST_F(SetupUiTest, ASecondInstanceShowsTheInstanceMessage) {
+  CDrivenProcess first;
+  HWND dialog = StartAndWaitForDialog(&first, SetupProgram(L"five"));
+  ASSERT_NE(nullptr, dialog);
+  for (const wchar_t* arguments : {L"", L"/S"}) {
+    SCOPED_TRACE(arguments);
+    CDrivenProcess second;
+    ASSERT_TRUE(second.Start(SetupProgram(L"five"), arguments));
+    ASSERT_TRUE(second.WaitFor([&] { return second.MessageBoxWindow() != nullptr; }));
+    HWND box = second.MessageBoxWindow();
+    EXPECT_EQ(texts_->title, Text(box));
+    EXPECT_EQ(texts_->instance, MessageBoxText(box));
+    EXPECT_EQ(nullptr, second.Dialog());
+    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(1618u, ExitCode(&second));
+  }
+  EXPECT_TRUE(::IsWindowVisible(dialog));
+  ::PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_EQ(1602u, ExitCode(&first));
+}
+
+// Failures the tolerance table excuses, and those it does not.
+TEST_F(SetupUiTest, AFailedActionStopsTheRunUnlessItIsTolerated) {
+  struct Case {
+    const wchar_t* arguments;
+    int button;
+    const wchar_t* reached;     // written after a tolerated failure
+    const wchar_t* notReached;  // written after a failure that stops
+    const wchar_t* Texts::*result;
+  } cases[] = {
+      {L"", kInstall, L"Faults\\after-kill.txt", L"Faults\\after-file.txt", &Texts::installFailed},
+      {L"/UNINSTALL", kUninstall, L"Faults\\after-delregister.txt", L"Faults\\after-unknown.txt",
+       &Texts::removeFailed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const std::wstring copy = SetupCopy(L"faults", L"faults copy.exe");
+    CDrivenProcess setup;
+    HWND dialog = StartAndWaitForDialog(&setup, copy, c.arguments);
+    ASSERT_NE(nullptr, dialog);
+    Click(dialog, c.button);
+    ASSERT_TRUE(setup.WaitFor([&] { return IsShown(dialog, kFinish); }));
+    EXPECT_TRUE(setup.WaitFor([&] { return ItemText(dialog, kMessage) == texts_->*c.result; }))
+        << ItemText(dialog, kMessage);
+    EXPECT_TRUE(Exists(Product(c.reached)));
+    EXPECT_FALSE(Exists(Product(c.notReached)));
+    Click(dialog, kFinish);
+    EXPECT_EQ(1603u, ExitCode(&setup));
+  }
+}
+
+TEST_F(SetupUiTest, ARunningBrowserStopsAnInstallationButNotAnUninstallation) {
+  struct Case {
+    const wchar_t* program;
+    const wchar_t* arguments;
+    bool refused;
+  } cases[] = {
+      {L"firefox.exe", L"", true},
+      {L"chrome.exe", L"", true},
+      {L"Firefox.exe", L"", false},
+      {L"firefox.exe", L"/UNINSTALL", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::wstring(c.program) + L" " + c.arguments);
+    // A directory per case: the file system keeps the letter case of a
+    // name that exists already.
+    const std::wstring browserDir = testDir_ + L"\\browser " + std::to_wstring(&c - cases);
+    ::CreateDirectoryW(browserDir.c_str(), nullptr);
+    const std::wstring browser = browserDir + L"\\" + c.program;
+    ASSERT_TRUE(::CopyFileW((OwnDirectory() + L"\\ui_helper.exe").c_str(), browser.c_str(), FALSE));
+    CDrivenProcess running;
+    ASSERT_TRUE(running.Start(browser, L"idle"));
+    const std::wstring copy = SetupCopy(L"five", L"five copy.exe");
+    CDrivenProcess setup;
+    ASSERT_TRUE(setup.Start(copy, c.arguments));
+    ASSERT_TRUE(setup.WaitFor(
+        [&] { return setup.MessageBoxWindow() != nullptr || setup.Dialog() != nullptr; }));
+    if (c.refused) {
+      HWND box = setup.MessageBoxWindow();
+      ASSERT_NE(nullptr, box);
+      EXPECT_EQ(texts_->browser, MessageBoxText(box));
+      ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+      EXPECT_EQ(1603u, ExitCode(&setup));
+    } else {
+      HWND dialog = setup.Dialog();
+      ASSERT_NE(nullptr, dialog);
+      ::PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+      EXPECT_EQ(1602u, ExitCode(&setup));
+    }
+    ::TerminateProcess(running.Handle(), 0);
+    ::WaitForSingleObject(running.Handle(), kPatience);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Opened for reading only: the file cannot be deleted or renamed while open.
+ScopedHandle HoldOpen(const std::wstring& path) {
+  return ScopedHandle(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, 0, nullptr));
+}
+
+TEST_F(SetupUiTest, AnActionLeftToTheNextRestartEndsWith3010) {
+  struct Case {
+    bool held;
+    DWORD code;
+  } cases[] = {{false, 0}, {true, 3010}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.held ? "held" : "free");
+    const std::wstring held = Product(L"held.txt");
+    ScopedHandle file(::CreateFileW(held.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
+                                    nullptr));
+    ASSERT_TRUE(file);
+    file.Reset();
+    if (c.held) file = HoldOpen(held);
+    CDrivenProcess setup;
+    ASSERT_TRUE(setup.Start(SetupProgram(L"restart"), L"/S"));
+    EXPECT_EQ(c.code, ExitCode(&setup));
+  }
+}
+
+// The setup's own clean-up may leave its extraction directory to the next
+// restart; that is no part of the product's installation.
+TEST_F(SetupUiTest, TheSetupsOwnCleanUpNeedsNoRestart) {
+  CDrivenProcess setup;
+  ASSERT_TRUE(setup.Start(SetupProgram(L"five"), L"/S"));
+  ASSERT_TRUE(WaitReached());
+  std::set<std::wstring> now = ExtractionDirectories();
+  for (const std::wstring& old : before_) now.erase(old);
+  ASSERT_EQ(1u, now.size());
+  wchar_t temp[MAX_PATH] = {};
+  ::GetTempPathW(MAX_PATH, temp);
+  ScopedHandle script =
+      HoldOpen(std::wstring(temp) + *now.begin() + L"\\PackageFiles\\SetupScript.xml");
+  ASSERT_TRUE(script);
+  LetGo();
+  EXPECT_EQ(0u, ExitCode(&setup));
+  EXPECT_TRUE(Exists(Product(L"Five\\finished.txt")));
+}
+
+}  // namespace
+
+namespace {
+
+constexpr wchar_t kBareUninstallKey[] =
+    L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
+    L"{7A3C2D10-5F00-4A11-9C20-SETUPUIBARE}";
+
+// Without a text for Finish the dialog could not end its run, and without
+// the question's texts nothing can be asked: both end before any work.
+TEST_F(SetupUiTest, MissingTextsEndTheDialogBeforeAnyWork) {
+  struct Case {
+    const wchar_t* installed;
+    DWORD code;
+  } cases[] = {{nullptr, 1603}, {L"1.0.0.0", 1602}, {L"2.0.0.0", 1602}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.installed ? c.installed : L"not installed");
+    if (c.installed) {
+      HKEY key = nullptr;
+      ASSERT_EQ(ERROR_SUCCESS,
+                ::RegCreateKeyExW(HKEY_LOCAL_MACHINE, kBareUninstallKey, 0, nullptr, 0,
+                                  KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, &key, nullptr));
+      ::RegSetValueExW(key, L"DisplayVersion", 0, REG_SZ,
+                       reinterpret_cast<const BYTE*>(c.installed),
+                       static_cast<DWORD>((wcslen(c.installed) + 1) * sizeof(wchar_t)));
+      ::RegCloseKey(key);
+    }
+    CDrivenProcess setup;
+    ASSERT_TRUE(setup.Start(SetupProgram(L"bare"), L""));
+    EXPECT_EQ(c.code, ExitCode(&setup));
+    EXPECT_EQ(before_, ExtractionDirectories());
+    ::RegDeleteKeyExW(HKEY_LOCAL_MACHINE, kBareUninstallKey, KEY_WOW64_32KEY, 0);
+  }
+}
+
+}  // namespace
