@@ -1,0 +1,41 @@
+#include "browser/cert_commands.h"
+
+#include <cwchar>
+
+#include "base/ascii.h"
+
+namespace {
+
+bool ContainsIgnoringCase(const wchar_t* text, const wchar_t* part) {
+  for (; *text; ++text) {
+    size_t i = 0;
+    while (part[i] && text[i] && AsciiToLower(text[i]) == AsciiToLower(part[i])) ++i;
+    if (!part[i]) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool IsRootCertificateEntry(const wchar_t* fullPath, const wchar_t* name) {
+  if (!fullPath || !name) return false;
+  return std::wcsstr(fullPath, L".cer") != nullptr && ContainsIgnoringCase(name, L"root");
+}
+
+ResultCode FormatDeleteCommand(const char* databasePrefix, const char* profilePath,
+                               NarrowCommandLineBuffer* command) {
+  return command->Format("certutil.exe -D -n \"%s\" -d \"%s%s\"", kRootCertNickname,
+                         databasePrefix, profilePath);
+}
+
+ResultCode FormatAddCommand(const char* certificateFile, const char* databasePrefix,
+                            const char* profilePath, NarrowCommandLineBuffer* command) {
+  // The second file argument is ignored by certutil.
+  return command->Format("certutil.exe -A -n \"%s\" -t \"CT,C,C\" -i %s .\\VoWssRoot.cer -d \"%s%s\"",
+                         kRootCertNickname, certificateFile, databasePrefix, profilePath);
+}
+
+ResultCode FormatListCommand(const char* databasePrefix, const char* profilePath,
+                             NarrowCommandLineBuffer* command) {
+  return command->Format("certutil.exe -L -d \"%s%s\"", databasePrefix, profilePath);
+}
