@@ -1,0 +1,92 @@
+// The profile lookup over profile lists in a scratch application data
+// folder.
+#include "browser/win/firefox_profile.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/codepage.h"
+#include "base/file_system.h"
+#include "base/text_buffer.h"
+#include "browser_test_support.h"
+#include "scratch_dir.h"
+
+namespace {
+
+using browser_test::ProfilesIni;
+using browser_test::WriteFileBytes;
+
+struct ProfileCase {
+  const char* what;
+  bool writeIni;
+  std::string ini;
+  const wchar_t* profileDir;  // created below the Firefox folder; null: none
+  const wchar_t* databases;   // files made in it: "8", "9" or "89"
+  bool found;
+  const wchar_t* expected;    // the path below the Firefox folder; null: empty
+  bool hasCert9;
+};
+
+TEST(FirefoxProfile, TheFirstProfileOfTheListIsFound) {
+  const ProfileCase cases[] = {
+      {"no profile list", false, "", nullptr, L"", true, nullptr, false},
+      {"no Profile0", true, "[General]\r\nVersion=2\r\n[Profile1]\r\nPath=Profiles\\a\r\n",
+       L"Profiles\\a", L"9", false, nullptr, false},
+      {"Path missing", true, "[Profile0]\r\nName=default\r\nIsRelative=1\r\n", L"Profiles\\a",
+       L"9", false, nullptr, false},
+      {"a directory that does not exist", true, ProfilesIni("Profiles\\gone.default"), nullptr,
+       L"", false, nullptr, false},
+      {"relative, only the older database", true, ProfilesIni("Profiles\\old.default"),
+       L"Profiles\\old.default", L"8", true, L"Profiles\\old.default", false},
+      {"relative, with cert9.db", true, ProfilesIni("Profiles\\new.default"),
+       L"Profiles\\new.default", L"89", true, L"Profiles\\new.default", true},
+  };
+  for (const ProfileCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    test_env::ScratchDir appData("profile_lookup");
+    const std::wstring firefox = appData.Path().wstring() + L"\\Mozilla\\Firefox";
+    ASSERT_EQ(kOk, CreateDirectoryChain(firefox.c_str()));
+    if (c.writeIni) {
+      ASSERT_TRUE(WriteFileBytes(firefox + L"\\profiles.ini", c.ini));
+    }
+    if (c.profileDir) {
+      const std::wstring profile = firefox + L"\\" + c.profileDir;
+      ASSERT_EQ(kOk, CreateDirectoryChain(profile.c_str()));
+      for (const wchar_t* database : {L"8", L"9"}) {
+        if (!wcsstr(c.databases, database)) continue;
+        ASSERT_TRUE(WriteFileBytes(profile + L"\\cert" + database + L".db", "made by the test"));
+      }
+    }
+
+    PathBuffer path;
+    bool hasCert9 = false;
+    ::SetLastError(0);
+    const bool found =
+        FindFirefoxProfileUnder(appData.Path().wstring().c_str(), path.Data(), path.Capacity(), &hasCert9);
+    EXPECT_EQ(c.found, found);
+    if (!found) {
+      EXPECT_NE(0u, ::GetLastError()) << "a failure the caller would take for success";
+    }
+    const std::wstring expected = c.expected ? firefox + L"\\" + c.expected : L"";
+    if (found) {
+      EXPECT_EQ(ToUtf8(expected), ToUtf8(path.Get()));
+    }
+    EXPECT_EQ(c.hasCert9, hasCert9);
+  }
+}
+
+// hasCert9 is written only when a profile directory was found.
+TEST(FirefoxProfile, WithoutAProfileTheCallersFlagStays) {
+  test_env::ScratchDir appData("profile_flag");
+  PathBuffer path;
+  bool hasCert9 = true;
+  EXPECT_TRUE(FindFirefoxProfileUnder(appData.Path().wstring().c_str(), path.Data(),
+                                      path.Capacity(), &hasCert9));
+  EXPECT_TRUE(hasCert9);
+  EXPECT_TRUE(path.IsEmpty());
+}
+
+}  // namespace
