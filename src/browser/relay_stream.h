@@ -21,16 +21,22 @@ class CByteSource {
   virtual size_t Read(void* buffer, size_t capacity) = 0;
 };
 
+// The largest count a reader takes. The relay tool's chunks are lines of at
+// most a kilobyte; a count beyond this comes from a broken or forged
+// stream, and reading it would take memory and time without bound.
+constexpr uint32_t kRelayChunkLimit = 1u << 20;
+
 // How a stream ended.
 enum RelayStreamEnd {
   RelayEnded,    // the final count of 0 arrived
   RelayNoCount,  // not even a first count arrived
   RelayCut,      // the source ended before the final count
+  RelayRefused,  // a count above kRelayChunkLimit; nothing of it was read
 };
 
-// Reads chunks from `source` until the final count or the source's end and
-// appends each chunk's text, cleaned as CollapseSpaces does, to `output`.
-// Text that arrived stays in `output` whatever the end.
+// Reads chunks from `source` until the final count, the source's end or a
+// refused count, and appends each chunk's text, cleaned as CollapseSpaces
+// does, to `output`. Text that arrived stays in `output` whatever the end.
 RelayStreamEnd ReadRelayStream(CByteSource* source, std::string* output);
 
 // Cleans one chunk's text: each run of spaces becomes one space, and the

@@ -93,6 +93,31 @@ TEST(RelayStream, TheReaderEndsWhereTheStreamSays) {
   }
 }
 
+TEST(RelayStream, ACountAboveTheLimitIsRefusedBeforeItsTextIsRead) {
+  const std::string atLimit(kRelayChunkLimit, 'x');
+  const struct {
+    const char* what;
+    std::string stream;
+    RelayStreamEnd end;
+    size_t appended;
+    size_t consumed;  // bytes taken from the source
+  } cases[] = {
+      {"a count at the limit", Chunk(atLimit) + kEnd, RelayEnded, kRelayChunkLimit,
+       4 + kRelayChunkLimit + 4},
+      {"one byte more", Chunk(atLimit + "y") + kEnd, RelayRefused, 0, 4},
+      {"the largest count after a line", Chunk("line\n") + std::string(4, '\xFF') + "rest",
+       RelayRefused, 5, 4 + 5 + 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CMemorySource source(c.stream, 4096);
+    std::string output;
+    EXPECT_EQ(c.end, ReadRelayStream(&source, &output));
+    EXPECT_EQ(c.appended, output.size());
+    EXPECT_EQ(c.consumed, source.Offset());
+  }
+}
+
 TEST(RelayStream, TheRelayToolCutsOutputIntoLines) {
   const std::string longLine(2500, 'L');
   const struct {
