@@ -15,6 +15,7 @@ using browser_test::CToolDirectory;
 using browser_test::CurrentDirectory;
 using browser_test::HelperPath;
 using browser_test::LogLines;
+using browser_test::ProgramPath;
 using browser_test::RootCertStepTest;
 using browser_test::WriteFileBytes;
 
@@ -125,6 +126,49 @@ TEST_F(RootCertStepTest, TheCurrentDirectoryIsRestored) {
   EXPECT_FALSE(ImportRootCertToFirefoxUnder(missing.c_str(), appData_.Path().wstring().c_str()));
   EXPECT_EQ(ToUtf8(before), ToUtf8(CurrentDirectory()));
   ::SetCurrentDirectoryW(previous.c_str());
+}
+
+// What a copy of this program started by the test below does: the step
+// for the certificate directory and application data folder named in the
+// variable, "CERTDIR|APPDATA".
+constexpr wchar_t kChildVariable[] = L"BROWSER_TEST_CHILD";
+
+std::wstring Environment(const wchar_t* name) {
+  wchar_t value[2048] = {};
+  const DWORD length = ::GetEnvironmentVariableW(name, value, 2048);
+  return length && length < 2048 ? value : L"";
+}
+
+// The step as a copy of this program does it for the test below; skipped
+// in every other run.
+TEST(RootCertStepChild, RunsTheStepForItsParent) {
+  const std::wstring child = Environment(kChildVariable);
+  if (child.empty()) GTEST_SKIP() << "run only as a started copy";
+  const size_t bar = child.find(L'|');
+  EXPECT_TRUE(ImportRootCertToFirefoxUnder(child.substr(0, bar).c_str(),
+                                           child.substr(bar + 1).c_str()));
+}
+
+// A certutil.exe lying beside the setup program (as in a Downloads folder)
+// must not run instead of the one in the certificate directory.
+TEST_F(RootCertStepTest, ACertutilBesideTheSetupProgramIsNotRun) {
+  UseRecordingCertutil();
+  AddCertificate(L"VoWssRoot.cer");
+  CToolDirectory downloads("Downloads");
+  ASSERT_TRUE(downloads.Add(L"Setup.exe", ProgramPath()));
+  ASSERT_TRUE(downloads.Add(L"certutil.exe", HelperPath(L"tool_probe.exe")));
+
+  CEnvironmentVariable childVariable(kChildVariable,
+                                     certDir_.Path() + L"|" + appData_.Path().wstring());
+  CEnvironmentVariable logVariable(L"TOOL_PROBE_LOG", log_);
+  const std::wstring setup = downloads.PathOf(L"Setup.exe");
+  DWORD exitCode = 1;
+  std::string output;
+  ASSERT_TRUE(browser_test::Capture(
+      setup, L"Setup.exe --gtest_filter=RootCertStepChild.RunsTheStepForItsParent",
+      &output, &exitCode));
+  EXPECT_EQ(0u, exitCode) << output;
+  EXPECT_EQ(3u, Commands().size());  // each from the certificate directory's certutil
 }
 
 }  // namespace
