@@ -30,9 +30,11 @@ ResultCode FormatDeleteCommand(const char* databasePrefix, const char* profilePa
 
 ResultCode FormatAddCommand(const char* certificateFile, const char* databasePrefix,
                             const char* profilePath, NarrowCommandLineBuffer* command) {
-  // The second file argument is ignored by certutil.
-  return command->Format("certutil.exe -A -n \"%s\" -t \"CT,C,C\" -i %s .\\VoWssRoot.cer -d \"%s%s\"",
-                         kRootCertNickname, certificateFile, databasePrefix, profilePath);
+  // The name is quoted: a space in it would otherwise end certutil's -i
+  // argument. certutil ignores the second file argument.
+  return command->Format(
+      "certutil.exe -A -n \"%s\" -t \"CT,C,C\" -i \"%s\" .\\VoWssRoot.cer -d \"%s%s\"",
+      kRootCertNickname, certificateFile, databasePrefix, profilePath);
 }
 
 ResultCode FormatListCommand(const char* databasePrefix, const char* profilePath,

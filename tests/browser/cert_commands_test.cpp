@@ -36,11 +36,11 @@ TEST(CertCommands, EachDatabaseGetsItsThreeCommands) {
     std::string remove, add, list;
   } cases[] = {
       {"", "certutil.exe -D -n \"VOWSSROOT\" -d \"" + std::string(kProfile) + "\"",
-       "certutil.exe -A -n \"VOWSSROOT\" -t \"CT,C,C\" -i VoWssRoot.cer .\\VoWssRoot.cer -d \"" +
+       "certutil.exe -A -n \"VOWSSROOT\" -t \"CT,C,C\" -i \"VoWssRoot.cer\" .\\VoWssRoot.cer -d \"" +
            std::string(kProfile) + "\"",
        "certutil.exe -L -d \"" + std::string(kProfile) + "\""},
       {"sql:", "certutil.exe -D -n \"VOWSSROOT\" -d \"sql:" + std::string(kProfile) + "\"",
-       "certutil.exe -A -n \"VOWSSROOT\" -t \"CT,C,C\" -i VoWssRoot.cer .\\VoWssRoot.cer -d "
+       "certutil.exe -A -n \"VOWSSROOT\" -t \"CT,C,C\" -i \"VoWssRoot.cer\" .\\VoWssRoot.cer -d "
        "\"sql:" + std::string(kProfile) + "\"",
        "certutil.exe -L -d \"sql:" + std::string(kProfile) + "\""},
   };

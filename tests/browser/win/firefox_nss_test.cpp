@@ -75,6 +75,16 @@ TEST_F(FirefoxNssTest, TheCertificateIsTrustedInEachDatabaseOfTheProfile) {
   EXPECT_FALSE(Exists(older + L"\\cert9.db")) << "no SQLite turn without cert9.db";
 }
 
+// A certificate whose name has a space reaches certutil as one argument.
+TEST_F(FirefoxNssTest, ACertificateNameWithASpaceIsImported) {
+  UseRealCertutil();
+  AddCertificate(L"My Root.cer");
+  const std::wstring profile = MakeProfile("Profiles\\spaced.default", true, true, true);
+  EXPECT_TRUE(Import());
+  EXPECT_EQ(kTrustedOnce, ListedTrust(profile, false));
+  EXPECT_EQ(kTrustedOnce, ListedTrust(profile, true));
+}
+
 TEST_F(FirefoxNssTest, EveryRunReplacesTheCertificate) {
   UseRealCertutil();
   AddCertificate(L"VoWssRoot.cer");

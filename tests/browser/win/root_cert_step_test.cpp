@@ -21,7 +21,7 @@ using browser_test::WriteFileBytes;
 
 std::vector<std::string> TurnFor(const std::string& database) {
   return {"certutil.exe -D -n \"VOWSSROOT\" -d \"" + database + "\"",
-          "certutil.exe -A -n \"VOWSSROOT\" -t \"CT,C,C\" -i VoWssRoot.cer .\\VoWssRoot.cer -d \"" +
+          "certutil.exe -A -n \"VOWSSROOT\" -t \"CT,C,C\" -i \"VoWssRoot.cer\" .\\VoWssRoot.cer -d \"" +
               database + "\"",
           "certutil.exe -L -d \"" + database + "\""};
 }
@@ -98,7 +98,7 @@ TEST_F(RootCertStepTest, TheFirstFileNamedRootWithCerIsTheCertificate) {
     } while (::FindNextFileW(listing, &entry));
     ::FindClose(listing);
     ASSERT_EQ(3u, lines.size());
-    EXPECT_NE(std::wstring::npos, lines[1].find(L" -i " + first + L" ")) << ToUtf8(lines[1]);
+    EXPECT_NE(std::wstring::npos, lines[1].find(L" -i \"" + first + L"\" ")) << ToUtf8(lines[1]);
   }
 }
 
