@@ -10,6 +10,7 @@ namespace {
 
 constexpr char kProfileSection[] = "Profile0";
 constexpr char kPathKey[] = "Path";
+constexpr char kIsRelativeKey[] = "IsRelative";
 
 // A piece of the file, never owning.
 struct Span {
@@ -88,8 +89,8 @@ bool ReadFirstProfile(const char* bytes, size_t length, FirefoxProfileEntry* ent
   if (length >= 3 && std::memcmp(bytes, kUtf8Mark, 3) == 0) rest.begin += 3;
 
   bool inProfile = false;
-  bool sawPath = false;
-  Span path{nullptr, nullptr};
+  bool sawPath = false, sawIsRelative = false;
+  Span path{nullptr, nullptr}, isRelative{nullptr, nullptr};
   while (rest.begin < rest.end) {
     const char* lineEnd = rest.begin;
     while (lineEnd < rest.end && *lineEnd != '\n' && *lineEnd != '\r') ++lineEnd;
@@ -111,21 +112,34 @@ bool ReadFirstProfile(const char* bytes, size_t length, FirefoxProfileEntry* ent
     if (!sawPath && NameIs(key, kPathKey)) {
       sawPath = true;
       path = StripQuotes(value);
+    } else if (!sawIsRelative && NameIs(key, kIsRelativeKey)) {
+      sawIsRelative = true;
+      isRelative = StripQuotes(value);
     }
   }
   if (!sawPath || path.IsEmpty()) return false;
   std::wstring text;
   if (!DecodeValue(path, &text) || text.empty()) return false;
   entry->path = text;
+  // Firefox writes "1" or "0"; anything else keeps the path relative.
+  entry->isRelative = !(sawIsRelative && isRelative.Length() == 1 && *isRelative.begin == '0');
   return true;
 }
 
 ResultCode AppendProfilePath(const wchar_t* firefoxFolder, const FirefoxProfileEntry& entry,
                              wchar_t* buffer, size_t capacity) {
   if (!buffer || capacity == 0) return kErrInvalidArg;
-  for (const wchar_t* piece : {firefoxFolder, L"\\", entry.path.c_str()}) {
-    const ResultCode appended = BoundedAppend(buffer, capacity, piece);
-    if (appended != kOk) return appended;
+  size_t start = 0;
+  while (start < capacity && buffer[start]) ++start;
+  ResultCode result = kOk;
+  if (entry.isRelative) {
+    for (const wchar_t* piece : {firefoxFolder, L"\\"}) {
+      if (result == kOk) result = BoundedAppend(buffer, capacity, piece);
+    }
   }
-  return kOk;
+  if (result == kOk) result = BoundedAppend(buffer, capacity, entry.path.c_str());
+  for (size_t i = start; i < capacity && buffer[i]; ++i) {
+    if (buffer[i] == L'/') buffer[i] = L'\\';
+  }
+  return result;
 }

@@ -14,10 +14,11 @@ constexpr size_t kProfileValueChars = 260;
 
 // The first profile ("[Profile0]") as the file names it.
 struct FirefoxProfileEntry {
-  std::wstring path;  // the "Path" value, never empty when found
+  std::wstring path;       // the "Path" value, never empty when found
+  bool isRelative = true;  // false only for "IsRelative=0"
 };
 
-// Reads "Path" of the section "Profile0" from the file's
+// Reads "Path" and "IsRelative" of the section "Profile0" from the file's
 // bytes. Sections and keys are found as the platform's profile-string
 // functions find them: names compare ignoring ASCII letter case, the first
 // section and the first key of a name count, white space around names and
@@ -28,9 +29,11 @@ struct FirefoxProfileEntry {
 [[nodiscard]] bool ReadFirstProfile(const char* bytes, size_t length, FirefoxProfileEntry* entry);
 
 // Appends the profile directory to `buffer` (`capacity` characters, holding
-// a terminated text): the path below `firefoxFolder`. kErrBufferTooSmall
-// when the path was cut at the buffer's end, kErrInvalidArg without a
-// buffer.
+// a terminated text): a relative path below `firefoxFolder`, an absolute
+// one (which Firefox writes for a profile outside its folder) as it is.
+// Forward slashes become backslashes, because the path goes to programs
+// that take it apart. kErrBufferTooSmall when the path was cut at the
+// buffer's end, kErrInvalidArg without a buffer.
 [[nodiscard]] ResultCode AppendProfilePath(const wchar_t* firefoxFolder,
                                            const FirefoxProfileEntry& entry, wchar_t* buffer,
                                            size_t capacity);

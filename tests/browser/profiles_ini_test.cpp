@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <string>
 
 #include "base/codepage.h"
@@ -22,6 +23,7 @@ struct Case {
   std::string file;
   bool found;
   std::wstring path;
+  bool isRelative = true;
 };
 
 TEST(ProfilesIni, TheFirstProfilesPathIsRead) {
@@ -54,6 +56,17 @@ TEST(ProfilesIni, TheFirstProfilesPathIsRead) {
        L"Prof"},
       {"a section header without ] is no section", "[Profile0]\n[General\nPath=kept\n", true,
        L"kept"},
+      {"an absolute path", "[Profile0]\nIsRelative=0\nPath=D:\\Profiles\\work\n", true,
+       L"D:\\Profiles\\work", false},
+      {"IsRelative after Path, quoted", "[Profile0]\nPath=D:\\w\n isrelative = \"0\" \n", true,
+       L"D:\\w", false},
+      {"IsRelative=1", "[Profile0]\nIsRelative=1\nPath=Profiles/a\n", true, L"Profiles/a", true},
+      {"IsRelative of another value", "[Profile0]\nIsRelative=00\nPath=Profiles/a\n", true,
+       L"Profiles/a", true},
+      {"the first IsRelative counts", "[Profile0]\nIsRelative=1\nIsRelative=0\nPath=a\n", true,
+       L"a", true},
+      {"IsRelative of another section", "[Profile1]\nIsRelative=0\n[Profile0]\nPath=a\n", true,
+       L"a", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -61,6 +74,7 @@ TEST(ProfilesIni, TheFirstProfilesPathIsRead) {
     entry.path = L"untouched";
     EXPECT_EQ(c.found, ReadFirstProfile(c.file.data(), c.file.size(), &entry));
     EXPECT_EQ(c.found ? c.path : L"untouched", entry.path);
+    EXPECT_EQ(c.isRelative, entry.isRelative);
   }
 }
 
@@ -77,17 +91,47 @@ TEST(ProfilesIni, NoBytesOrNoEntryReadNothing) {
   EXPECT_FALSE(ReadFirstProfile(kFirefoxFile, sizeof kFirefoxFile - 1, nullptr));
 }
 
-TEST(ProfilesIni, TheProfileIsAppendedBelowTheFirefoxFolder) {
+TEST(ProfilesIni, TheProfilePathIsRelativeToTheFirefoxFolderUnlessAbsolute) {
+  const struct {
+    const char* what;
+    const wchar_t* before;  // what the buffer holds already
+    std::wstring path;
+    bool isRelative;
+    const wchar_t* expected;
+  } cases[] = {
+      {"relative", L"", L"Profiles\\abc.default", true,
+       L"C:\\Users\\u\\AppData\\Roaming\\Mozilla\\Firefox\\Profiles\\abc.default"},
+      {"relative with forward slashes", L"", L"Profiles/abc.default", true,
+       L"C:\\Users\\u\\AppData\\Roaming\\Mozilla\\Firefox\\Profiles\\abc.default"},
+      {"absolute", L"", L"D:\\Firefox Profiles\\work", false, L"D:\\Firefox Profiles\\work"},
+      {"absolute with forward slashes", L"", L"D:/Firefox Profiles/work", false,
+       L"D:\\Firefox Profiles\\work"},
+      {"after what the buffer held, which stays", L"a/b|", L"D:/w", false, L"a/b|D:\\w"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FirefoxProfileEntry entry;
+    entry.path = c.path;
+    entry.isRelative = c.isRelative;
+    wchar_t buffer[96] = L"";
+    wcscpy(buffer, c.before);
+    EXPECT_EQ(kOk, AppendProfilePath(L"C:\\Users\\u\\AppData\\Roaming\\Mozilla\\Firefox", entry,
+                                     buffer, 96));
+    EXPECT_EQ(std::wstring(c.expected), buffer);
+  }
+}
+
+TEST(ProfilesIni, AProfilePathTooLongIsCutAtTheBuffersEnd) {
   FirefoxProfileEntry entry;
   entry.path = L"Profiles/abc.default";
-  wchar_t buffer[64] = L"";
-  EXPECT_EQ(kOk, AppendProfilePath(L"C:\\Users\\u\\AppData\\Roaming\\Mozilla\\Firefox", entry,
-                                   buffer, 64));
-  EXPECT_STREQ(L"C:\\Users\\u\\AppData\\Roaming\\Mozilla\\Firefox\\Profiles/abc.default", buffer);
-
   wchar_t small[16] = L"";
   EXPECT_EQ(kErrBufferTooSmall, AppendProfilePath(L"C:\\Firefox", entry, small, 16));
   EXPECT_STREQ(L"C:\\Firefox\\Prof", small);
+  entry.isRelative = false;
+  entry.path = L"D:/Firefox Profiles/work";
+  small[0] = 0;
+  EXPECT_EQ(kErrBufferTooSmall, AppendProfilePath(L"C:\\Firefox", entry, small, 16));
+  EXPECT_STREQ(L"D:\\Firefox Prof", small);
   EXPECT_EQ(kErrInvalidArg, AppendProfilePath(L"C:\\Firefox", entry, nullptr, 16));
 }
 
