@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "base/ascii.h"
+#include "base/codepage.h"
 
 namespace {
 
@@ -20,6 +21,13 @@ bool ContainsIgnoringCase(const wchar_t* text, const wchar_t* part) {
 bool IsRootCertificateEntry(const wchar_t* fullPath, const wchar_t* name) {
   if (!fullPath || !name) return false;
   return std::wcsstr(fullPath, L".cer") != nullptr && ContainsIgnoringCase(name, L"root");
+}
+
+bool HasAnsiForm(const std::wstring& text) {
+  std::string ansi;
+  std::wstring back;
+  return WideToMultiByte(kCodePageAnsi, text.data(), text.size(), &ansi) &&
+         MultiByteToWide(kCodePageAnsi, ansi.data(), ansi.size(), &back) && back == text;
 }
 
 ResultCode FormatDeleteCommand(const char* databasePrefix, const char* profilePath,

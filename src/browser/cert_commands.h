@@ -4,6 +4,8 @@
 // natively; the step itself is in win/firefox_cert_import.h.
 #pragma once
 
+#include <string>
+
 #include "base/result_codes.h"
 #include "base/text_buffer.h"
 
@@ -19,6 +21,10 @@ constexpr char kSqlDatabasePrefix[] = "sql:";
 // contains ".cer" (in that letter case) and its name contains "root" (in
 // any letter case).
 bool IsRootCertificateEntry(const wchar_t* fullPath, const wchar_t* name);
+
+// True when `text` comes back unchanged from the ANSI code page, so that a
+// command line in that code page can carry it.
+bool HasAnsiForm(const std::wstring& text);
 
 // The command lines, in the ANSI code page, for the database that
 // `databasePrefix` (empty or kSqlDatabasePrefix) and `profilePath` name.

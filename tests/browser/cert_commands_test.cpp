@@ -29,6 +29,12 @@ TEST(CertCommands, TheRootCertificateIsFoundByPathAndName) {
   EXPECT_FALSE(IsRootCertificateEntry(nullptr, L"root.cer"));
 }
 
+TEST(CertCommands, TextWithoutAFormInTheAnsiCodePageIsTold) {
+  EXPECT_TRUE(HasAnsiForm(L""));
+  EXPECT_TRUE(HasAnsiForm(L"C:\\Users\\u\\Profiles\\abc.default"));
+  EXPECT_FALSE(HasAnsiForm(L"C:\\Profiles\\\x0E01.default"));  // Thai: neither in 936 nor in 1252
+}
+
 TEST(CertCommands, EachDatabaseGetsItsThreeCommands) {
   const char kProfile[] = "C:\\Users\\u\\AppData\\Roaming\\Mozilla\\Firefox\\Profiles\\p.default";
   const struct {

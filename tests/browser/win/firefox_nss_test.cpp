@@ -85,6 +85,20 @@ TEST_F(FirefoxNssTest, ACertificateNameWithASpaceIsImported) {
   EXPECT_EQ(kTrustedOnce, ListedTrust(profile, true));
 }
 
+// certutil's command line is in the ANSI code page; a profile whose path
+// has no form there (Japanese in a Western code page) is passed by its
+// short name.
+TEST_F(FirefoxNssTest, AProfilePathOutsideTheAnsiCodePageIsReached) {
+  UseRealCertutil();
+  AddCertificate(L"VoWssRoot.cer");
+  const std::wstring profile =
+      MakeProfile("Profiles/\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.default", true, true, true);
+  ASSERT_NE(std::wstring::npos, profile.find(L"\x65E5\x672C\x8A9E"));
+  EXPECT_TRUE(Import());
+  EXPECT_EQ(kTrustedOnce, ListedTrust(profile, false));
+  EXPECT_EQ(kTrustedOnce, ListedTrust(profile, true));
+}
+
 TEST_F(FirefoxNssTest, EveryRunReplacesTheCertificate) {
   UseRealCertutil();
   AddCertificate(L"VoWssRoot.cer");
