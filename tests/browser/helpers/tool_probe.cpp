@@ -17,6 +17,7 @@
 //                                     is, then the final count
 //   lines                  prints lines to standard output and error
 //   silent                 prints nothing
+//   long N                 prints a line of N letters
 //   exit N                 ends with exit code N
 //   handle V               appends whether the handle value V is open here
 //                          to the file TOOL_PROBE_LOG names
@@ -146,6 +147,11 @@ int wmain(int argc, wchar_t** argv) {
     return 0;
   }
   if (mode == L"silent") return 0;
+  if (mode == L"long" && argc > 2) {
+    (void)WriteAll(::GetStdHandle(STD_OUTPUT_HANDLE),
+                   std::string(std::wcstoul(argv[2], nullptr, 10), 'x') + "\n");
+    return 0;
+  }
   if (mode == L"exit" && argc > 2) return std::wcstol(argv[2], nullptr, 10);
   if (mode == L"startup") {
     STARTUPINFOW startup = {};
