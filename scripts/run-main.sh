@@ -19,5 +19,7 @@ show build/win/tools/setup-pack/setup-pack.exe \
   "packaging tool for Windows: pack, list, extract, build, show-script"
 show build/win/host-tools/tools/setup-pack/setup-pack \
   "the same tool for this Linux host (used by the build)"
+show build/win/tools/relay/qRelay.exe \
+  "relay tool, shipped beside certutil in a package's PackageFiles\\CertToReg"
 tests=$(find "$ROOT/build/win/tests" -name '*.exe' -not -path '*/wine/*' | wc -l)
 echo "The $tests test programs under build/win/tests are run by scripts/run-tests.sh."
