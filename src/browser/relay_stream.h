@@ -37,7 +37,7 @@ enum RelayStreamEnd {
 // Reads chunks from `source` until the final count, the source's end or a
 // refused count, and appends each chunk's text, cleaned as CollapseSpaces
 // does, to `output`. Text that arrived stays in `output` whatever the end.
-RelayStreamEnd ReadRelayStream(CByteSource* source, std::string* output);
+[[nodiscard]] RelayStreamEnd ReadRelayStream(CByteSource* source, std::string* output);
 
 // Cleans one chunk's text: each run of spaces becomes one space, and the
 // text ends at its first zero byte. Every other byte is kept.

@@ -13,8 +13,8 @@
 // error, when the application data folder is unknown, the file names no
 // profile or the profile's directory does not exist; `hasCert9` is then
 // left alone.
-bool FindFirefoxProfile(wchar_t* buffer, size_t capacity, bool* hasCert9);
+[[nodiscard]] bool FindFirefoxProfile(wchar_t* buffer, size_t capacity, bool* hasCert9);
 
 // The same with the application data folder given.
-bool FindFirefoxProfileUnder(const wchar_t* appDataFolder, wchar_t* buffer, size_t capacity,
-                             bool* hasCert9);
+[[nodiscard]] bool FindFirefoxProfileUnder(const wchar_t* appDataFolder, wchar_t* buffer,
+                                           size_t capacity, bool* hasCert9);

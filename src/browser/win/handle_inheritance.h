@@ -11,6 +11,7 @@
 // open, a pipe's other end among them, and keep it open as long as the
 // program runs. The caller owns the handles in `started`; on failure the
 // system's last error tells why.
-bool CreateProcessInheriting(const wchar_t* application, wchar_t* commandLine, DWORD creationFlags,
-                             const STARTUPINFOW& startup, const HANDLE* handles, size_t count,
-                             PROCESS_INFORMATION* started);
+[[nodiscard]] bool CreateProcessInheriting(const wchar_t* application, wchar_t* commandLine,
+                                           DWORD creationFlags, const STARTUPINFOW& startup,
+                                           const HANDLE* handles, size_t count,
+                                           PROCESS_INFORMATION* started);
