@@ -64,6 +64,9 @@ TEST(FirefoxProfile, TheFirstProfileOfTheListIsFound) {
        L"$APPDATA\\Elsewhere\\work", L"9", true, L"$APPDATA\\Elsewhere\\work", true},
       {"absolute with forward slashes", true, ProfilesIni("$APPDATA/Elsewhere/other", false),
        L"$APPDATA\\Elsewhere\\other", L"8", true, L"$APPDATA\\Elsewhere\\other", false},
+      // Firefox writes the file in UTF-8, whatever the ANSI code page.
+      {"absolute, a name in UTF-8", true, ProfilesIni("$APPDATA\\Elsewhere\\Caf\xC3\xA9", false),
+       L"$APPDATA\\Elsewhere\\Caf\x00E9", L"9", true, L"$APPDATA\\Elsewhere\\Caf\x00E9", true},
       {"absolute, the directory missing", true, ProfilesIni("$APPDATA\\Elsewhere\\gone", false),
        nullptr, L"", false, nullptr, false},
   };
