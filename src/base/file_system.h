@@ -6,6 +6,9 @@
 
 #include "base/result_codes.h"
 
+// Windows takes both as separators of path components.
+inline bool IsPathSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
 // Creates every missing directory of `path`, from the root down. `path` names
 // a directory (a final backslash is optional); points in any component are
 // ordinary characters. Components that already exist as files or directories

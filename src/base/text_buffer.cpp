@@ -50,15 +50,18 @@ int FormatInto(char* out, size_t size, const char* format, va_list args) {
 
 // Formats into a scratch buffer large enough for the whole text, then copies
 // what fits. Some C runtimes answer -1 on overflow without telling the size,
-// so the scratch grows until the text fits (up to a sane bound).
+// so the scratch grows until the text fits, up to a sane bound. A text longer
+// than that is still cut like any other: the runtimes fill the scratch with
+// the text's beginning before answering, while one that stops at a bad
+// conversion leaves the zeroed scratch short of full.
 template <typename Char>
 ResultCode FormatBounded(Char* buffer, size_t capacity, const Char* format, va_list args) {
   if (!buffer || capacity == 0) return kErrInvalidArg;
   buffer[0] = 0;
   if (!format) return kErrInvalidArg;
   constexpr size_t kMaxScratch = size_t{1} << 20;
-  for (size_t size = capacity < 256 ? 256 : capacity * 2; size <= kMaxScratch; size *= 2) {
-    std::unique_ptr<Char[]> scratch(new (std::nothrow) Char[size]);
+  for (size_t size = capacity < 256 ? 256 : capacity * 2;; size *= 2) {
+    std::unique_ptr<Char[]> scratch(new (std::nothrow) Char[size]());
     if (!scratch) return kErrNoMemory;
     va_list copy;
     va_copy(copy, args);
@@ -68,8 +71,12 @@ ResultCode FormatBounded(Char* buffer, size_t capacity, const Char* format, va_l
       scratch[written] = 0;
       return CopyAt(buffer, capacity, 0, scratch.get());
     }
+    if (size >= kMaxScratch) {
+      scratch[size - 1] = 0;
+      if (BoundedLength(scratch.get(), size) < size - 1) return kErrBadData;
+      return CopyAt(buffer, capacity, 0, scratch.get());
+    }
   }
-  return kErrBadData;
 }
 
 }  // namespace

@@ -14,7 +14,8 @@ bool IsUnsafe(const std::wstring& name) {
   return false;
 }
 
-bool EqualsIgnoringCase(const wchar_t* text, size_t length, const char* device) {
+// The first `length` characters of `text` are `device`, ignoring ASCII case.
+bool PrefixNamesDevice(const wchar_t* text, size_t length, const char* device) {
   if (length != std::strlen(device)) return false;
   for (size_t i = 0; i < length; ++i) {
     if (AsciiToLower(text[i]) != static_cast<wchar_t>(AsciiToLower(device[i]))) return false;
@@ -34,9 +35,10 @@ bool IsDeviceName(const std::wstring& name) {
   while (length > 0 && name[length - 1] == L' ') --length;
   const wchar_t* base = name.c_str();
   for (const char* device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"}) {
-    if (EqualsIgnoringCase(base, length, device)) return true;
+    if (PrefixNamesDevice(base, length, device)) return true;
   }
-  return length == 4 && (EqualsIgnoringCase(base, 3, "COM") || EqualsIgnoringCase(base, 3, "LPT")) &&
+  return length == 4 &&
+         (PrefixNamesDevice(base, 3, "COM") || PrefixNamesDevice(base, 3, "LPT")) &&
          IsPortNumber(base[3]);
 }
 

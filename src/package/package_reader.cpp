@@ -23,8 +23,6 @@ constexpr uint32_t kWritePieceBytes = 1u << 20;
 // refusing it also bounds the nesting depth, and so the recursion.
 constexpr size_t kMaxDirectoryPathChars = kPathChars - 1;
 
-bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
-
 // Reads fields backwards from `end`, never below `floor`.
 class BackwardCursor {
  public:
@@ -78,7 +76,7 @@ bool RegionsAreDisjoint(std::vector<std::pair<uint32_t, uint32_t>>* regions) {
 
 std::wstring ParentDirectory(const std::wstring& target) {
   size_t end = target.size();
-  while (end > 0 && !IsSeparator(target[end - 1])) --end;
+  while (end > 0 && !IsPathSeparator(target[end - 1])) --end;
   return target.substr(0, end);
 }
 

@@ -64,6 +64,7 @@ std::unique_ptr<CScriptNode> CScriptNode::Build(XmlNode element, XmlEncoding enc
 
 ResultCode CScriptNode::GetAttribute(const char* name, CDualString* out) const {
   if (!out) return kErrInvalidArg;
+  if (readObserver_) readObserver_->OnAttributeRead(name);
   const char* value = nullptr;
   const ResultCode result = XmlGetAttribute(element_, name, &value);
   if (result != kOk) return result;
@@ -84,6 +85,7 @@ bool CScriptNode::GetAttributeBool(const char* name, bool defaultValue) const {
 }
 
 const char* CScriptNode::GetAttributeRaw(const char* name, const char* defaultValue) const {
+  if (readObserver_) readObserver_->OnAttributeRead(name);
   const char* value = nullptr;
   return XmlGetAttribute(element_, name, &value) == kOk ? value : defaultValue;
 }

@@ -18,6 +18,17 @@
 #include "base/result_codes.h"
 #include "script/xml.h"
 
+// Told the name of every attribute a node is asked for, present or not. The
+// attribute tables of the action kinds are tested against what each kind
+// really asks its element for.
+class CAttributeReadObserver {
+ public:
+  virtual void OnAttributeRead(const char* name) = 0;
+
+ protected:
+  ~CAttributeReadObserver() = default;
+};
+
 class CScriptNode : public CRefObject {
  public:
   // Builds the node for `element` and, recursively, one child node per child
@@ -56,6 +67,8 @@ class CScriptNode : public CRefObject {
 
   CScriptNode* Parent() const { return parent_; }
   XmlNode Element() const { return element_; }
+  // Null (the default) to stop telling; the observer is borrowed.
+  void SetReadObserver(CAttributeReadObserver* observer) { readObserver_ = observer; }
   XmlEncoding Encoding() const { return encoding_; }
   LanguageCode Language() const { return language_; }
 
@@ -68,4 +81,5 @@ class CScriptNode : public CRefObject {
   CScriptNode* parent_;
   std::vector<std::unique_ptr<CScriptNode>> children_;
   int32_t cursor_ = 0;
+  CAttributeReadObserver* readObserver_ = nullptr;
 };

@@ -1,9 +1,10 @@
 #include "script/xml.h"
 
-#include <cctype>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
+#include <vector>
 
 #include <tinyxml.h>
 
@@ -35,95 +36,109 @@ constexpr EncodingName kEncodingNames[] = {
 // up its document from each new element by walking to the root: a text
 // nested tens of thousands deep takes quadratic time and then overflows the
 // stack. No script comes near this depth.
-constexpr int kMaxElementDepth = 500;
+constexpr size_t kMaxElementDepth = 500;
 
-bool StartsWith(const char* text, const char* prefix, bool ignoreCase) {
-  for (; *prefix; ++text, ++prefix) {
-    if (ignoreCase ? AsciiToLower(*text) != *prefix : *text != *prefix) return false;
+// The parser looks each new attribute up among those of its element before
+// it: tens of thousands of attributes on one element take seconds. No script
+// element comes near this many.
+constexpr int kMaxAttributes = 1000;
+
+// The parser's own readers, which it keeps to its node classes.
+struct ParserReading : TiXmlBase {
+  using TiXmlBase::IsAlpha;
+  using TiXmlBase::ReadName;
+  using TiXmlBase::SkipWhiteSpace;
+  using TiXmlBase::StringEqual;
+};
+
+enum class MarkupShape { kWithinBounds, kTooDeep, kTooManyAttributes };
+
+// The encoding TiXmlDocument::Parse settles on from its first declaration.
+TiXmlEncoding EncodingDeclared(const TiXmlDeclaration& declaration) {
+  const char* name = declaration.Encoding();
+  if (!*name || ParserReading::StringEqual(name, "UTF-8", true, TIXML_ENCODING_UNKNOWN) ||
+      ParserReading::StringEqual(name, "UTF8", true, TIXML_ENCODING_UNKNOWN)) {
+    return TIXML_ENCODING_UTF8;
   }
-  return true;
+  return TIXML_ENCODING_LEGACY;
 }
 
-const char* SkipPast(const char* text, const char* end) {
-  const char* found = std::strstr(text, end);
-  return found ? found + std::strlen(end) : text + std::strlen(text);
-}
-
-const char* SkipTo(const char* text, char stop) {
-  const char* found = std::strchr(text, stop);
-  return found ? found : text + std::strlen(text);
-}
-
-bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-bool StartsElementName(unsigned char c) { return c >= 127 || c == '_' || std::isalpha(c); }
-
-// Skips an attribute value at `text` (after "="): to the matching quote, or
-// over an unquoted value.
-const char* SkipAttributeValue(const char* text) {
-  while (IsXmlSpace(*text)) ++text;
-  if (*text == '"' || *text == '\'') {
-    const char* close = SkipTo(text + 1, *text);
-    return *close ? close + 1 : close;
+// Walks the text as TiXmlDocument::Parse will, without building anything,
+// to tell how deep its elements nest and how many attributes one carries.
+// Only the markup the parser sees counts: in UTF-8 it steps over as many
+// bytes as a lead byte announces, and in any encoding a character reference
+// takes all up to its ';', so a "</" or a quote may be inside a character.
+// The walk therefore takes the same turns as the parser (its encoding
+// detection, its node kinds in its order) and reads every node but an
+// element with the parser's own code. Elements are followed here, without
+// recursion and in linear time. Where the parser gives up, so does the walk,
+// but for a repeated attribute name: the walk reads on, which can only make
+// it count more than the parser would have built.
+MarkupShape WalkMarkup(const char* p, TiXmlEncoding encoding) {
+  using Reading = ParserReading;
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(p);
+  if (encoding == TIXML_ENCODING_UNKNOWN && bytes[0] == 0xEF && bytes[1] == 0xBB &&
+      bytes[2] == 0xBF) {
+    encoding = TIXML_ENCODING_UTF8;
   }
-  while (*text && !IsXmlSpace(*text) && *text != '/' && *text != '>') ++text;
-  return text;
-}
-
-// The declaration reads quoted values only for its three known attributes.
-const char* SkipDeclaration(const char* text) {
-  text += 5;  // "<?xml"
-  while (*text && *text != '>') {
-    while (IsXmlSpace(*text)) ++text;
-    if (StartsWith(text, "version", true) || StartsWith(text, "encoding", true) ||
-        StartsWith(text, "standalone", true)) {
-      text = SkipTo(text, '=');
-      if (*text) text = SkipAttributeValue(text + 1);
+  std::vector<std::string> endTags;  // of the open elements, innermost last
+  std::string name;
+  for (;;) {
+    const char* withWhiteSpace = p;
+    p = Reading::SkipWhiteSpace(p, encoding);
+    if (!p || !*p) return MarkupShape::kWithinBounds;
+    if (*p != '<') {
+      if (endTags.empty()) return MarkupShape::kWithinBounds;  // no text outside elements
+      TiXmlText text("");
+      p = text.Parse(TiXmlBase::IsWhiteSpaceCondensed() ? p : withWhiteSpace, nullptr, encoding);
+    } else if (!endTags.empty() && Reading::StringEqual(p, "</", false, encoding)) {
+      if (!Reading::StringEqual(p, endTags.back().c_str(), false, encoding)) {
+        return MarkupShape::kWithinBounds;
+      }
+      p = Reading::SkipWhiteSpace(p + endTags.back().size(), encoding);
+      if (!p || *p != '>') return MarkupShape::kWithinBounds;
+      ++p;
+      endTags.pop_back();
+    } else if (Reading::StringEqual(p, "<?xml", true, encoding)) {
+      TiXmlDeclaration declaration;
+      p = declaration.Parse(p, nullptr, encoding);
+      if (endTags.empty() && encoding == TIXML_ENCODING_UNKNOWN) {
+        encoding = EncodingDeclared(declaration);
+      }
+    } else if (Reading::StringEqual(p, "<!--", false, encoding)) {
+      TiXmlComment comment;
+      p = comment.Parse(p, nullptr, encoding);
+    } else if (Reading::StringEqual(p, "<![CDATA[", false, encoding)) {
+      TiXmlText cdata("");
+      cdata.SetCDATA(true);
+      p = cdata.Parse(p, nullptr, encoding);
+    } else if (Reading::IsAlpha(static_cast<unsigned char>(p[1]), encoding) || p[1] == '_') {
+      p = Reading::ReadName(Reading::SkipWhiteSpace(p + 1, encoding), &name, encoding);
+      if (!p || !*p) return MarkupShape::kWithinBounds;
+      TiXmlAttribute attribute;
+      for (int attributes = 0;;) {
+        p = Reading::SkipWhiteSpace(p, encoding);
+        if (!p || !*p) return MarkupShape::kWithinBounds;
+        if (*p == '/') {
+          if (p[1] != '>') return MarkupShape::kWithinBounds;
+          p += 2;
+          break;
+        }
+        if (*p == '>') {
+          ++p;
+          endTags.push_back("</" + name);
+          if (endTags.size() > kMaxElementDepth) return MarkupShape::kTooDeep;
+          break;
+        }
+        p = attribute.Parse(p, nullptr, encoding);
+        if (!p || !*p) return MarkupShape::kWithinBounds;
+        if (++attributes > kMaxAttributes) return MarkupShape::kTooManyAttributes;
+      }
     } else {
-      while (*text && *text != '>' && !IsXmlSpace(*text)) ++text;
+      TiXmlUnknown unknown;
+      p = unknown.Parse(p, nullptr, encoding);
     }
   }
-  return *text ? text + 1 : text;
-}
-
-// Skips a start tag; `opened` tells whether it opens content ("/>" does not).
-const char* SkipStartTag(const char* text, bool* opened) {
-  for (++text; *text; ++text) {
-    if (*text == '"' || *text == '\'') {
-      text = SkipTo(text + 1, *text);
-      if (!*text) break;
-    } else if (*text == '>') {
-      *opened = text[-1] != '/';
-      return text + 1;
-    }
-  }
-  *opened = false;
-  return text;
-}
-
-// Follows the parser's own reading of markup closely enough to tell an upper
-// bound of the element nesting it would build.
-bool NestsTooDeep(const char* text) {
-  int depth = 0;
-  while (*(text = SkipTo(text, '<'))) {
-    if (StartsWith(text, "<?xml", true)) {
-      text = SkipDeclaration(text);
-    } else if (StartsWith(text, "<!--", false)) {
-      text = SkipPast(text, "-->");
-    } else if (StartsWith(text, "<![CDATA[", false)) {
-      text = SkipPast(text, "]]>");
-    } else if (text[1] == '/') {
-      if (depth > 0) --depth;
-      text = SkipTo(text, '>');
-    } else if (StartsElementName(static_cast<unsigned char>(text[1]))) {
-      bool opened = false;
-      text = SkipStartTag(text, &opened);
-      if (opened && ++depth > kMaxElementDepth) return true;
-    } else {
-      text = SkipTo(text + 1, '>');
-    }
-  }
-  return false;
 }
 
 void ReportParseError(const TiXmlDocument& document, XmlParseError* error) {
@@ -135,11 +150,13 @@ void ReportParseError(const TiXmlDocument& document, XmlParseError* error) {
 }
 
 ResultCode ParseTerminated(const char* text, XmlNode* document, XmlParseError* error) {
-  if (NestsTooDeep(text)) {
+  const MarkupShape shape = WalkMarkup(text, TIXML_DEFAULT_ENCODING);
+  if (shape != MarkupShape::kWithinBounds) {
     if (error) {
       *error = XmlParseError();
       (void)BoundedCopy(error->description, sizeof error->description,
-                        "Elements nested too deeply.");
+                        shape == MarkupShape::kTooDeep ? "Elements nested too deeply."
+                                                       : "Too many attributes on one element.");
     }
     return kErrBadXml;
   }
@@ -250,6 +267,14 @@ ResultCode XmlGetName(XmlNode element, const char** name) {
   const TiXmlElement* item = AsElement(element);
   if (!item || !name) return kErrInvalidArg;
   *name = item->Value();
+  return kOk;
+}
+
+ResultCode XmlGetRow(XmlNode element, int* row) {
+  const TiXmlElement* item = AsElement(element);
+  if (!item || !row) return kErrInvalidArg;
+  // A node the parser never stamped has no location: its row comes out 0.
+  *row = item->Row() > 0 ? item->Row() : 0;
   return kOk;
 }
 

@@ -44,7 +44,10 @@ struct XmlParseError {
 // Parses `length` bytes (up to the first zero byte, if one comes earlier)
 // into a new document, with the parser's own encoding detection and its
 // default white-space condensing. kErrBadXml when the text is not well-formed
-// or holds no node; `error` (optional) then says where.
+// or holds no node; `error` (optional) then says where. kErrBadXml too, before
+// parsing, for elements nested more than 500 deep or an element with more
+// than 1,000 attributes: the parser would take quadratic time over them, and
+// deep nesting overflows its stack.
 [[nodiscard]] ResultCode XmlParseBuffer(const char* text, size_t length, XmlNode* document,
                           XmlParseError* error = nullptr);
 
@@ -68,6 +71,11 @@ ResultCode XmlRelease(XmlNode document);
 [[nodiscard]] ResultCode XmlFindChildElement(XmlNode node, const char* name, XmlNode* child);
 
 ResultCode XmlGetName(XmlNode element, const char** name);
+
+// The 1-based line on which the element's start tag begins in the parsed
+// text; 0 for an element built rather than parsed. Tools use it to point a
+// packager at the element at fault.
+ResultCode XmlGetRow(XmlNode element, int* row);
 
 // The value of the element's first child when that child is text (CDATA
 // included); null (success) when there is no child or it is not text.

@@ -58,8 +58,19 @@ class KindTest : public ::testing::Test {
 };
 
 TEST_F(KindTest, FactoryKnowsTheBuiltKindsByExactName) {
-  EXPECT_EQ(10u, factory_.KindCount());
-  for (const char* element : {"<file Src=\"a\" Dest=\"b\"/>", "<CreateShortcut/>", "<Unknown/>"}) {
+  const char* const kinds[] = {"KillProcess",    "StartProcess",   "File",
+                               "DelFile",        "DelDir",         "CreateShortcut",
+                               "AddRegister",    "RunRegFile",     "DelRegister",
+                               "AddTrustedSite", "DelTrustedSite", "RegCertFile",
+                               "UnRegCert",      "SetAppTaskScheduler"};
+  EXPECT_EQ(sizeof kinds / sizeof kinds[0], factory_.KindCount());
+  for (const char* kind : kinds) {
+    ActionScript script(std::string("<") + kind + "/>", kDescriptions);
+    std::unique_ptr<CAction> action(factory_.CreateAction(script.Action(0)));
+    ASSERT_TRUE(action) << kind;
+    EXPECT_STREQ(kind, action->KindName());
+  }
+  for (const char* element : {"<file Src=\"a\" Dest=\"b\"/>", "<createShortcut/>", "<Unknown/>"}) {
     ActionScript script(element, kDescriptions);
     ASSERT_TRUE(script.IsLoaded());
     EXPECT_EQ(nullptr, factory_.CreateAction(script.Action(0))) << element;

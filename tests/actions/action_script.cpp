@@ -38,4 +38,14 @@ ResultCode RunAsRunLoop(CActionFactory* factory, const std::string& element,
   return action->Execute(nullptr);
 }
 
+std::wstring DescriptionOf(CActionFactory* factory, const std::string& element,
+                           const std::string& descriptions) {
+  ActionScript script(element, descriptions);
+  std::unique_ptr<CAction> action(factory->CreateAction(script.Action(0)));
+  if (!action) return L"<no action>";
+  CDualString text;
+  const ResultCode result = action->Describe(script.Descriptions(), nullptr, &text);
+  return result == kOk ? text.WideString() : L"<" + std::to_wstring(result) + L">";
+}
+
 }  // namespace action_test

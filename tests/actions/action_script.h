@@ -37,4 +37,9 @@ class ActionScript {
 ResultCode RunAsRunLoop(CActionFactory* factory, const std::string& element,
                         const std::string& descriptions, std::wstring* description = nullptr);
 
+// The description of one action element, without executing it; the failing
+// code of Describe in angle brackets, or "<no action>".
+std::wstring DescriptionOf(CActionFactory* factory, const std::string& element,
+                           const std::string& descriptions);
+
 }  // namespace action_test

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -88,6 +89,45 @@ TEST(TextBuffer, FormatCutsAtTheEdge) {
   EXPECT_EQ(kCommandLineBytes - 1, line.Length());
   EXPECT_EQ(kOk, line.Format("%s /c del %s", "cmd.exe", "C:\\a b\\u.exe"));
   EXPECT_STREQ("cmd.exe /c del C:\\a b\\u.exe", line.Get());
+}
+
+// The formatter grows a scratch buffer to hold the whole output, up to a
+// bound; an output longer than that bound must still come out cut, not lost.
+TEST(TextBuffer, FormatCutsAnOutputLongerThanItsScratch) {
+  const size_t lengths[] = {300000, 600000, size_t{1} << 20, (size_t{1} << 20) + 1,
+                            size_t{3} << 20};
+  for (size_t length : lengths) {
+    SCOPED_TRACE(length);
+    const std::wstring wide(length, L'w');
+    Guarded<wchar_t, kPathChars> w;
+    EXPECT_EQ(kErrBufferTooSmall, BoundedFormat(w.data, kPathChars, L"<%ls>", wide.c_str()));
+    EXPECT_EQ(L"<" + std::wstring(kPathChars - 2, L'w'), w.data);
+    EXPECT_TRUE(w.GuardIntact());
+
+    const std::string narrow(length, 'n');
+    Guarded<char, kCommandLineBytes> n;
+    EXPECT_EQ(kErrBufferTooSmall, BoundedFormat(n.data, kCommandLineBytes, "<%s>", narrow.c_str()));
+    EXPECT_EQ("<" + std::string(kCommandLineBytes - 2, 'n'), n.data);
+    EXPECT_TRUE(n.GuardIntact());
+  }
+}
+
+// A buffer larger than the scratch bound still receives its text, whole or cut.
+TEST(TextBuffer, FormatFillsABufferLargerThanTheScratchBound) {
+  constexpr size_t kLarge = 700000;
+  std::vector<wchar_t> wide(kLarge);
+  EXPECT_EQ(kOk, BoundedFormat(wide.data(), kLarge, L"%d", 42));
+  EXPECT_STREQ(L"42", wide.data());
+  const std::wstring body(kLarge - 1, L'b');
+  for (const wchar_t* tail : {L"", L"!"}) {
+    SCOPED_TRACE(*tail ? "one too many" : "exactly full");
+    EXPECT_EQ(*tail ? kErrBufferTooSmall : kOk,
+              BoundedFormat(wide.data(), kLarge, L"%ls%ls", body.c_str(), tail));
+    EXPECT_TRUE(body == wide.data());
+  }
+  std::vector<char> narrow(kLarge);
+  EXPECT_EQ(kOk, BoundedFormat(narrow.data(), kLarge, "%d", 42));
+  EXPECT_STREQ("42", narrow.data());
 }
 
 TEST(TextBuffer, RefusesNoBuffer) {

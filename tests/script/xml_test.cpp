@@ -153,6 +153,34 @@ TEST(XmlTest, ParseErrorsReportWhere) {
   }
 }
 
+// Rows count the lines of the text as given, a byte order mark, CDATA and
+// comments spanning lines included; built elements have none.
+TEST(XmlTest, ElementsKnowTheLineTheirStartTagBeginsOn) {
+  ParsedXml xml(
+      "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<r>\n<!-- one\ntwo -->\n  <a/><b\n"
+      "x=\"1\"/>\n<c><![CDATA[\n\n]]></c>\n<d/></r>");
+  ASSERT_EQ(kOk, xml.result);
+  const struct {
+    const char* name;
+    int row;
+  } cases[] = {{"a", 5}, {"b", 5}, {"c", 7}, {"d", 10}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int row = -1;
+    ASSERT_EQ(kOk, XmlGetRow(xml.Child(xml.Root(), c.name), &row));
+    EXPECT_EQ(c.row, row);
+  }
+  int row = -1;
+  EXPECT_EQ(kOk, XmlGetRow(xml.Root(), &row));
+  EXPECT_EQ(2, row);
+  XmlNode built = nullptr;
+  ASSERT_EQ(kOk, XmlAddChildElement(xml.Root(), "built", nullptr, &built));
+  EXPECT_EQ(kOk, XmlGetRow(built, &row));
+  EXPECT_EQ(0, row);
+  EXPECT_EQ(kErrInvalidArg, XmlGetRow(xml.document, &row));
+  EXPECT_EQ(kErrInvalidArg, XmlGetRow(built, nullptr));
+}
+
 TEST(XmlTest, ChildListingTakesTwoCalls) {
   ParsedXml xml("<?xml version=\"1.0\"?><r>text<a/><!-- c --><b/>more<c/></r>");
   ASSERT_EQ(kOk, xml.result);
@@ -248,12 +276,38 @@ TEST(XmlTest, AttributesListInDocumentOrder) {
 
 namespace {
 
+constexpr char kTooDeep[] = "Elements nested too deeply.";
+constexpr char kTooManyAttributes[] = "Too many attributes on one element.";
+
+// Declarations, by how the parser reads the text after them: in UTF-8 (a
+// UTF-8 encoding, none named, or a byte order mark, which outweighs any name)
+// or byte by byte (any other encoding, or no declaration at all).
+const std::string kUtf8 = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
+const std::string kUnnamed = "<?xml version=\"1.0\"?>";
+const std::string kGbk = "<?xml version=\"1.0\" encoding=\"gbk\"?>";
+const std::string kMarkedGbk = "\xEF\xBB\xBF" + kGbk;
+
+std::string Repeated(const std::string& text, int count) {
+  std::string all;
+  for (int i = 0; i < count; ++i) all += text;
+  return all;
+}
+
 // `depth` nested elements; `filler` stands inside each start tag's content.
-std::string Nested(int depth, const std::string& startTag, const std::string& filler) {
-  std::string text = "<?xml version=\"1.0\"?>";
-  for (int i = 0; i < depth; ++i) text += startTag + filler;
-  for (int i = 0; i < depth; ++i) text += "</a>";
-  return text;
+std::string Nested(int depth, const std::string& startTag, const std::string& filler,
+                   const std::string& declaration = kUnnamed) {
+  return declaration + Repeated(startTag + filler, depth) + Repeated("</a>", depth);
+}
+
+// Expects `text` parsed, or refused before parsing for `refusal`.
+void ExpectParsedOrRefused(const std::string& text, const char* refusal) {
+  ParsedXml xml(text);
+  if (refusal) {
+    EXPECT_EQ(kErrBadXml, xml.result);
+    EXPECT_STREQ(refusal, xml.error.description);
+  } else {
+    EXPECT_EQ(kOk, xml.result) << xml.error.description;
+  }
 }
 
 TEST(XmlTest, DeepNestingIsRejectedBeforeParsing) {
@@ -278,7 +332,106 @@ TEST(XmlTest, DeepNestingIsRejectedBeforeParsing) {
   }
   ParsedXml deep(Nested(100000, "<a>", ""));
   EXPECT_EQ(kErrBadXml, deep.result);
-  EXPECT_STREQ("Elements nested too deeply.", deep.error.description);
+  EXPECT_STREQ(kTooDeep, deep.error.description);
+}
+
+// The parser reads text and quoted values a character at a time: in UTF-8 a
+// lead byte takes as many bytes as it announces, whatever they are, and in
+// any encoding a character reference takes everything up to its ';'. Markup
+// inside such a step is none, and markup outside is, so the nesting counted
+// before parsing must follow the same steps.
+TEST(XmlTest, NestingIsCountedAsTheParserStepsThroughText) {
+  const struct {
+    std::string declaration;
+    int depth;
+    std::string startTag;
+    std::string filler;
+    const char* refusal;
+  } cases[] = {
+      // A close inside a character closes nothing.
+      {kUtf8, 500, "<a>", "\xE0</a>", nullptr},
+      {kUtf8, 501, "<a>", "\xE0</a>", kTooDeep},
+      {kUnnamed, 501, "<a>", "\xC2</a>", kTooDeep},
+      {kUtf8, 501, "<a>", "\xEF</a>", kTooDeep},
+      {kUtf8, 501, "<a>", "\xF0</a>", kTooDeep},
+      {kUtf8, 501, "<a>", "\xF4</a>", kTooDeep},
+      {kMarkedGbk, 501, "<a>", "\xE0</a>", kTooDeep},
+      {"<?xml version=\"1.0\" encoding=\"UTF8\"?>", 501, "<a>", "\xE0</a>", kTooDeep},
+      {"<?xml version=\"1.0\" encoding=\"&#117;tf-8\"?>", 501, "<a>", "\xE0</a>", kTooDeep},
+      {"<!-- first --><?xml version=\"1.0\"?>", 501, "<a>", "\xE0</a>", kTooDeep},
+      // Bytes that lead no sequence, and legacy text, step one byte: the close is one.
+      {kUtf8, 501, "<a>", "\xF5</a>", nullptr},
+      {kUtf8, 501, "<a>", "\x80</a>", nullptr},
+      {kGbk, 501, "<a>", "\xE0</a>", nullptr},
+      {"", 501, "<a>", "\xE0</a>", nullptr},
+      // Neither do a comment or CDATA that start inside a character hide anything ...
+      {kUtf8, 501, "<a>", "\xE0<!--", kTooDeep},
+      {kUtf8, 501, "<a>", "\xE0<![CDATA[", kTooDeep},
+      // ... nor does an element open there.
+      {kUtf8, 1, "<a>", Repeated("\xE0<b>", 501), nullptr},
+      // Comments and CDATA are read byte by byte.
+      {kUtf8, 501, "<a>", "<!--\xE0-->", kTooDeep},
+      {kUtf8, 501, "<a>", "<![CDATA[\xE0]]>", kTooDeep},
+      // A quoted value steps the same way.
+      {kUtf8, 501, "<a x='\xE0'></a>'>", "", kTooDeep},
+      {kGbk, 501, "<a x='\xE0'></a>'>", "", nullptr},
+      {kUtf8, 501, "<a x=\xE0>", "</a>", nullptr},  // an unquoted one byte by byte
+      // Character references, in text and values, in every encoding.
+      {kGbk, 501, "<a>", "&#</a>#;", kTooDeep},
+      {kUtf8, 501, "<a>", "&#x</a>x;", kTooDeep},
+      {"", 501, "<a x='&#'></a>#;'>", "", kTooDeep},
+      {kGbk, 501, "<a>", "&#65;</a>", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.declaration << " " << c.depth << " " << c.startTag
+                                    << c.filler.substr(0, 40));
+    ExpectParsedOrRefused(Nested(c.depth, c.startTag, c.filler, c.declaration), c.refusal);
+  }
+  // Hundreds of thousands of levels overflow the parser's stack.
+  for (const std::string& level : {std::string("<a>\xE0</a>"), std::string("<a>&#</a>#;")}) {
+    SCOPED_TRACE(level);
+    ExpectParsedOrRefused(kUtf8 + Repeated(level, 100000), kTooDeep);
+  }
+}
+
+// ` a0='1' a1='1' ...`, each value in `quote`, or unquoted for 0.
+std::string Attributes(int count, char quote = '\'') {
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    text += " a" + std::to_string(i) + "=";
+    text += quote ? std::string(1, quote) + "1" + quote : std::string("1");
+  }
+  return text;
+}
+
+// The parser looks each attribute up among those of its element before it:
+// thousands on one element take seconds.
+TEST(XmlTest, ManyAttributesOnOneElementAreRejectedBeforeParsing) {
+  const struct {
+    std::string declaration;
+    std::string element;
+    const char* refusal;
+  } cases[] = {
+      {kUtf8, "<r" + Attributes(1000) + "/>", nullptr},
+      {kUtf8, "<r" + Attributes(1001) + "/>", kTooManyAttributes},
+      {kGbk, "<r" + Attributes(1001, '"') + "></r>", kTooManyAttributes},
+      {kUtf8, "<r" + Attributes(1001, 0) + "/>", kTooManyAttributes},
+      {kUtf8, "<r><a/><a" + Attributes(1001) + "/></r>", kTooManyAttributes},
+      {kUtf8, "<r" + Attributes(1000) + "><a" + Attributes(1000) + "/></r>", nullptr},
+      // Text that looks like attributes but is not.
+      {kUtf8, "<r>" + Attributes(1001) + "</r>", nullptr},
+      {kUtf8, "<r><!--" + Attributes(1001) + "--></r>", nullptr},
+      {kUtf8, "<r><![CDATA[" + Attributes(1001) + "]]></r>", nullptr},
+      {kUtf8, "<r v=\"" + Attributes(1001) + "\"/>", nullptr},
+      {kUtf8, "<r v='\xE0'" + Attributes(1001, '"') + "'/>", nullptr},  // all in v
+      {kGbk, "<r v='\xE0'" + Attributes(1001, '"') + "'/>", kTooManyAttributes},
+      {kGbk, "<r v='&#'" + Attributes(1001) + "#;'/>", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.declaration << c.element.substr(0, 40));
+    ExpectParsedOrRefused(c.declaration + c.element, c.refusal);
+  }
+  ExpectParsedOrRefused(kUtf8 + "<r" + Attributes(40000) + "/>", kTooManyAttributes);
 }
 
 }  // namespace

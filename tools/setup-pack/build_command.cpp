@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "command.h"
+#include "package/package_digest.h"
 #include "package/package_format.h"
 #include "package_tree.h"
 #include "pe_image.h"
@@ -12,8 +13,10 @@ namespace {
 const char kUsage[] =
     "usage: setup-pack build --stub STUB.exe DIR -o OUT.exe [--codepage 936|1252]\n"
     "Writes a setup executable: the stub with DIR packed into its resource of\n"
-    "type 256, id 170 (added, or replaced), everything else in the stub kept,\n"
-    "and a fresh PE checksum. A signature of the stub is dropped; sign OUT.exe.\n";
+    "type 256, id 170 (added, or replaced), the package's SHA-256 digest in\n"
+    "type 256, id 171, with which setup refuses a damaged download, everything\n"
+    "else in the stub kept, and a fresh PE checksum. A signature of the stub\n"
+    "is dropped; sign OUT.exe.\n";
 
 int RunBuild(int argc, char** argv) {
   if (WantsHelp(argc, argv)) {
@@ -48,7 +51,12 @@ int RunBuild(int argc, char** argv) {
     ReportError(error.what, error.reason);
     return kExitBadInput;
   }
+  CSha256 sha;
+  sha.Update(package.Bytes().data(), package.Bytes().size());
+  std::vector<uint8_t> digest(kSha256Bytes);
+  sha.Finish(digest.data());
   image.SetResource(kPackageResourceType, kPackageResourceId, std::move(package.Bytes()));
+  image.SetResource(kPackageResourceType, kPackageDigestResourceId, std::move(digest));
   std::vector<uint8_t> setup;
   if (!image.Write(&setup, &error.reason)) {
     ReportError(*stub, error.reason);

@@ -17,6 +17,7 @@
 #include "script/path_macros.h"
 #include "script/setup_script.h"
 #include "script/xml_escape.h"
+#include "script_messages.h"
 #include "tool_io.h"
 
 namespace {
@@ -85,53 +86,9 @@ int ParseOptions(int argc, char** argv, Options* options) {
   return options->script.empty() ? UsageError("no script given") : 0;
 }
 
-// Script text (in the script's code page) as UTF-8; the bytes as they are
-// when they do not convert.
-std::string ScriptTextAsUtf8(const char* text, uint32_t codePage) {
-  if (!text || !*text) return "";
-  const CDualString converted(text, codePage);
-  return converted.IsEmpty() ? text : converted.Narrow();
-}
-
 std::string Escaped(const std::string& text) {
   std::unique_ptr<char[]> escaped;
   return EscapeXmlText(text.c_str(), &escaped) == kOk && escaped ? escaped.get() : text;
-}
-
-std::string Position(const XmlParseError& error) {
-  std::string where;
-  if (error.row > 0) {
-    where = " at row " + std::to_string(error.row) + ", column " + std::to_string(error.column);
-  }
-  return error.description[0] ? where + ": " + error.description : where;
-}
-
-std::string Describe(const ScriptFailure& failure, uint32_t codePage) {
-  const std::string subject = ScriptTextAsUtf8(failure.subject, codePage);
-  switch (failure.problem) {
-    case ScriptProblemCannotOpen: return "cannot open the script";
-    case ScriptProblemCannotRead: return "the script ended before its full length was read";
-    case ScriptProblemNoMemory: return "out of memory";
-    case ScriptProblemBadXml: return "not well-formed XML" + Position(failure.xml);
-    case ScriptProblemNoDeclaration: return "the script does not begin with an XML declaration";
-    case ScriptProblemNoConfig: return "the script has no top-level \"Config\" element";
-    case ScriptProblemNothingLoaded: return "nothing loaded";
-    case ScriptProblemUnclosedReference: return "\"$(\" without a closing \")\": \"$(" + subject + "\"";
-    case ScriptProblemUndefinedMacro: return "undefined macro \"" + subject + "\"";
-    case ScriptProblemNameTooLong:
-      return "macro name longer than " + std::to_string(kMaxMacroNameLength) +
-             " characters: \"" + subject + "...\"";
-    case ScriptProblemTextTooLong: return "the expanded script outgrows twice the script's length";
-    case ScriptProblemSelfReference:
-      return "\"$(" + subject + ")\" still expands after " + std::to_string(kMaxExpansionPasses) +
-             " passes: a value refers to itself";
-    case ScriptProblemExpandedBadXml:
-      return "the expanded script is not well-formed XML" + Position(failure.xml);
-    case ScriptProblemExpandedNoDeclaration:
-      return "the expanded script no longer begins with an XML declaration";
-    case ScriptProblemNone: break;
-  }
-  return "failed";
 }
 
 int ScriptError(const Options& options, const char* step, ResultCode code,
@@ -139,7 +96,7 @@ int ScriptError(const Options& options, const char* step, ResultCode code,
   const char* meaning = ResultCodeName(code);
   std::fprintf(stderr, "setup-pack show-script: %s: %s failed with 0x%08X (%s): %s\n",
                options.script.c_str(), step, static_cast<unsigned>(code),
-               meaning ? meaning : "system error", Describe(failure, codePage).c_str());
+               meaning ? meaning : "system error", DescribeScriptFailure(failure, codePage).c_str());
   return kExitBadInput;
 }
 

@@ -7,6 +7,10 @@
 #include "actions/registry/win/add_register_action.h"
 #include "actions/registry/win/del_register_action.h"
 #include "actions/registry/win/run_reg_file_action.h"
+#include "actions/shortcut/win/create_shortcut_action.h"
+#include "actions/task/win/set_app_task_scheduler_action.h"
+#include "actions/trusted_site/win/add_trusted_site_action.h"
+#include "actions/trusted_site/win/del_trusted_site_action.h"
 #include "actions/win/del_dir_action.h"
 #include "actions/win/del_file_action.h"
 #include "actions/win/file_action.h"
@@ -26,15 +30,15 @@ const KindEntry kKinds[] = {
     {"File", CreateActionOf<CFileAction>},
     {"DelFile", CreateActionOf<CDelFileAction>},
     {"DelDir", CreateActionOf<CDelDirAction>},
-    // CreateShortcut
+    {"CreateShortcut", CreateActionOf<CCreateShortcutAction>},
     {"AddRegister", CreateActionOf<CAddRegisterAction>},
     {"RunRegFile", CreateActionOf<CRunRegFileAction>},
     {"DelRegister", CreateActionOf<CDelRegisterAction>},
-    // AddTrustedSite
-    // DelTrustedSite
+    {"AddTrustedSite", CreateActionOf<CAddTrustedSiteAction>},
+    {"DelTrustedSite", CreateActionOf<CDelTrustedSiteAction>},
     {"RegCertFile", CreateActionOf<CRegCertFileAction>},
     {"UnRegCert", CreateActionOf<CUnRegCertAction>},
-    // SetAppTaskScheduler
+    {"SetAppTaskScheduler", CreateActionOf<CSetAppTaskSchedulerAction>},
 };
 
 }  // namespace

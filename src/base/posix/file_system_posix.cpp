@@ -18,7 +18,7 @@ bool Exists(const std::string& path) {
   return ::lstat(path.c_str(), &info) == 0;
 }
 
-bool IsDirectory(const std::string& path) {
+bool IsExistingDirectory(const std::string& path) {
   struct stat info;
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
@@ -55,7 +55,7 @@ ResultCode CreateDirectoryChain(const wchar_t* path) {
     if (Exists(prefix)) continue;
     if (::mkdir(prefix.c_str(), 0777) != 0) {
       const int error = errno;
-      if (error == EEXIST && IsDirectory(prefix)) continue;
+      if (error == EEXIST && IsExistingDirectory(prefix)) continue;
       return WindowsErrorFor(error);
     }
   }

@@ -7,13 +7,11 @@
 
 namespace {
 
-bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
-
 bool Exists(const std::wstring& path) {
   return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-bool IsDirectory(const std::wstring& path) {
+bool IsExistingDirectory(const std::wstring& path) {
   const DWORD attributes = ::GetFileAttributesW(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
@@ -22,14 +20,14 @@ bool IsDirectory(const std::wstring& path) {
 // "C:", "\\server\share", "\\?\C:", or nothing.
 size_t RootLength(const std::wstring& path) {
   if (path.size() >= 2 && path[1] == L':') return 2;
-  if (path.size() < 2 || !IsSeparator(path[0]) || !IsSeparator(path[1])) return 0;
+  if (path.size() < 2 || !IsPathSeparator(path[0]) || !IsPathSeparator(path[1])) return 0;
   if (path.compare(0, 4, L"\\\\?\\") == 0) {
     return path.size() >= 6 && path[5] == L':' ? 6 : 4;
   }
   // UNC: skip the server and share names.
   size_t position = 2;
   for (int component = 0; component < 2 && position < path.size(); ++component) {
-    while (position < path.size() && !IsSeparator(path[position])) ++position;
+    while (position < path.size() && !IsPathSeparator(path[position])) ++position;
     if (component == 0 && position < path.size()) ++position;
   }
   return position;
@@ -40,18 +38,18 @@ size_t RootLength(const std::wstring& path) {
 ResultCode CreateDirectoryChain(const wchar_t* path) {
   if (!path || std::wcslen(path) < 4) return kErrInvalidArg;
   std::wstring directory(path);
-  if (!IsSeparator(directory.back())) directory.push_back(L'\\');
+  if (!IsPathSeparator(directory.back())) directory.push_back(L'\\');
   // The common case, one look-up: everything is there already.
   if (Exists(directory.substr(0, directory.size() - 1))) return kOk;
   const size_t root = RootLength(directory);
   for (size_t i = root; i < directory.size(); ++i) {
-    if (!IsSeparator(directory[i]) || i == 0 || IsSeparator(directory[i - 1])) continue;
+    if (!IsPathSeparator(directory[i]) || i == 0 || IsPathSeparator(directory[i - 1])) continue;
     const std::wstring prefix = directory.substr(0, i);
     if (Exists(prefix)) continue;
     if (!::CreateDirectoryW(prefix.c_str(), nullptr)) {
       const DWORD error = ::GetLastError();
       // Another process may have created it in between.
-      if (error == ERROR_ALREADY_EXISTS && IsDirectory(prefix)) continue;
+      if (error == ERROR_ALREADY_EXISTS && IsExistingDirectory(prefix)) continue;
       return error;
     }
   }

@@ -7,8 +7,11 @@
 #include "base/codepage.h"
 #include "base/version_numbers.h"
 #include "engine/command_line.h"
+#include "engine/win/package_integrity.h"
 #include "engine/win/private_directory.h"
 #include "engine/win/setup_engine.h"
+#include "package/package_digest.h"
+#include "package/package_format.h"
 #include "package/package_reader.h"
 #include "package/win/package_resource.h"
 
@@ -46,7 +49,24 @@ CDualString AnsiNamableRoot(const CDualString& root) {
 }  // namespace
 
 int CSetupEngine::OpenPackage(uint16_t resourceId, const wchar_t* scriptPath) {
+  packageDamaged_ = false;
   if (!scriptPath || !*scriptPath) return 0;
+
+  // Checked before the extraction directory exists: a damaged download
+  // leaves nothing behind.
+  const uint8_t* bytes = nullptr;
+  uint32_t length = 0;
+  const bool loaded = LoadPackageResource(resourceId, &bytes, &length);
+  if (loaded && resourceId == kPackageResourceId) {
+    const uint8_t* digest = nullptr;
+    uint32_t digestLength = 0;
+    if (!LoadPackageResource(kPackageDigestResourceId, &digest, &digestLength)) digest = nullptr;
+    if (CheckPackageIntegrity(bytes, length, digest, digestLength) ==
+        PackageIntegrity::kDamaged) {
+      packageDamaged_ = true;
+      return 0;
+    }
+  }
 
   // A second opening in this process extracts into the same directory.
   const bool reuse = !context_.extractionRoot.IsEmpty() &&
@@ -59,9 +79,7 @@ int CSetupEngine::OpenPackage(uint16_t resourceId, const wchar_t* scriptPath) {
     context_.extractionRoot.Assign(root.c_str());
   }
 
-  const uint8_t* bytes = nullptr;
-  uint32_t length = 0;
-  if (!LoadPackageResource(resourceId, &bytes, &length)) return 0;
+  if (!loaded) return 0;
   CPackageReader reader;
   reader.Attach(bytes, length);
   PackageEntryList entries;

@@ -51,7 +51,12 @@ class CSetupEngine {
   // Extracts the package resource `resourceId` into the extraction
   // directory, loads `scriptPath` (relative to it, starting with "\"),
   // expands it and reads the product values. 1 on success, 0 otherwise.
+  // The package of resource 170 is checked against its digest first: a
+  // damaged one is refused before anything is written.
   int OpenPackage(uint16_t resourceId, const wchar_t* scriptPath);
+  // True when the last OpenPackage refused a damaged package: the user is
+  // told to download setup again, not left with a closed window.
+  bool PackageDamaged() const { return packageDamaged_; }
 
   // 1 when this process now holds the instance mutex; 0 when another
   // instance holds it or it cannot be created. Null or empty `name`: the
@@ -113,6 +118,7 @@ class CSetupEngine {
   SetupMode runMode_ = ModeUnset;
   int32_t silent_ = 0;
   uint32_t selfDeleteProcessId_ = 0;
+  bool packageDamaged_ = false;
 };
 
 // The one engine of the process, created on the first call and destroyed

@@ -11,7 +11,9 @@
 #include <sddl.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,7 +23,11 @@
 #include "base/file_system.h"
 #include "base/win/scoped_handle.h"
 #include "engine/command_line.h"
+#include "engine/win/package_integrity.h"
 #include "engine/win/private_directory.h"
+#include "package/package_digest.h"
+#include "package/package_format.h"
+#include "package/win/package_resource.h"
 #include "scratch_dir.h"
 
 namespace {
@@ -160,7 +166,8 @@ TEST_F(SetupEngineTest, AnIncompleteScriptFailsTheOpening) {
   (void)second.FinishSetup();
 
   EXPECT_EQ(0, engine_.OpenPackage(170, L""));
-  EXPECT_EQ(0, engine_.OpenPackage(171, kScript));  // no such resource
+  EXPECT_EQ(0, engine_.OpenPackage(172, kScript));  // no such resource
+  EXPECT_FALSE(engine_.PackageDamaged());
 }
 
 TEST_F(SetupEngineTest, ASecondOpeningReusesTheRootUnlessItIsGone) {
@@ -469,3 +476,147 @@ TEST(Relaunch, TheUninstallerHandsItsWorkToAHiddenCopy) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where a resource of this program lies in its file: the image is mapped
+// from the file section by section.
+bool ResourceFileOffset(uint16_t id, uint32_t* offset, uint32_t* length) {
+  const uint8_t* bytes = nullptr;
+  if (!LoadPackageResource(id, &bytes, length)) return false;
+  const auto* base = reinterpret_cast<const uint8_t*>(::GetModuleHandleW(nullptr));
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+  const IMAGE_SECTION_HEADER* section = IMAGE_FIRST_SECTION(nt);
+  const uint32_t rva = static_cast<uint32_t>(bytes - base);
+  for (WORD i = 0; i < nt->FileHeader.NumberOfSections; ++i, ++section) {
+    if (rva >= section->VirtualAddress && rva + *length <= section->VirtualAddress +
+                                                              section->SizeOfRawData) {
+      *offset = rva - section->VirtualAddress + section->PointerToRawData;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::vector<char> ReadWhole(const std::wstring& path) {
+  std::ifstream file(path.c_str(), std::ios::binary);
+  return std::vector<char>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+bool WriteWhole(const std::wstring& path, const std::vector<char>& bytes) {
+  std::ofstream file(path.c_str(), std::ios::binary);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(file);
+}
+
+// Entries of a directory, "." and ".." aside.
+int CountEntries(const std::wstring& dir) {
+  WIN32_FIND_DATAW found;
+  ScopedFindHandle search(::FindFirstFileW((dir + L"\\*").c_str(), &found));
+  int entries = 0;
+  if (!search) return entries;
+  do {
+    if (wcscmp(found.cFileName, L".") && wcscmp(found.cFileName, L"..")) ++entries;
+  } while (::FindNextFileW(search.Get(), &found));
+  return entries;
+}
+
+bool DropDigest(const std::wstring& program) {
+  HANDLE update = ::BeginUpdateResourceW(program.c_str(), FALSE);
+  if (!update) return false;
+  const bool dropped =
+      ::UpdateResourceW(update, MAKEINTRESOURCEW(kPackageResourceType),
+                        MAKEINTRESOURCEW(kPackageDigestResourceId),
+                        MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL), nullptr, 0) != FALSE;
+  return ::EndUpdateResourceW(update, dropped ? FALSE : TRUE) && dropped;
+}
+
+}  // namespace
+
+TEST(PackageIntegrity, TheDigestDecides) {
+  const uint8_t package[] = {'p', 'a', 'c', 'k'};
+  uint8_t digest[kSha256Bytes];
+  CSha256 sha;
+  sha.Update(package, sizeof package);
+  sha.Finish(digest);
+  uint8_t wrong[kSha256Bytes];
+  std::memcpy(wrong, digest, sizeof wrong);
+  wrong[31] ^= 0x80;
+  const struct {
+    const char* what;
+    const uint8_t* digest;
+    uint32_t length;
+    PackageIntegrity expected;
+  } cases[] = {
+      {"matching", digest, kSha256Bytes, PackageIntegrity::kIntact},
+      {"none", nullptr, 0, PackageIntegrity::kNoDigest},
+      {"one bit off", wrong, kSha256Bytes, PackageIntegrity::kDamaged},
+      {"cut short", digest, kSha256Bytes - 1, PackageIntegrity::kDamaged},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.expected, CheckPackageIntegrity(package, sizeof package, c.digest, c.length));
+  }
+}
+
+// Copies of this program, each with one byte changed or its digest gone,
+// open their package in a temporary directory of their own and say what
+// they found and how many entries that directory then holds: a damaged one
+// refuses and writes nothing there.
+TEST(PackageIntegrity, ADamagedSetupIsRefusedBeforeAnythingIsWritten) {
+  if (Environment(kChildVariable) == L"open") {
+    CSetupEngine engine;
+    const int opened = engine.OpenPackage(170, kScript);
+    WriteReport(std::to_wstring(opened) + (engine.PackageDamaged() ? L" damaged " : L" whole ") +
+                std::to_wstring(CountEntries(Environment(L"TMP"))));
+    (void)engine.FinishSetup();
+    return;
+  }
+  if (!Environment(kChildVariable).empty()) GTEST_SKIP();
+  uint32_t packageAt = 0, packageLength = 0, digestAt = 0, digestLength = 0;
+  ASSERT_TRUE(ResourceFileOffset(170, &packageAt, &packageLength));
+  ASSERT_TRUE(ResourceFileOffset(kPackageDigestResourceId, &digestAt, &digestLength));
+  ASSERT_EQ(kSha256Bytes, digestLength);
+  const std::vector<char> original = ReadWhole(ProgramPath());
+  ASSERT_LT(packageAt + packageLength, original.size());
+
+  test_env::ScratchDir scratch("engine_damaged");
+  const struct {
+    const char* what;
+    uint32_t flip;  // file offset of the byte changed; 0: none
+    bool dropDigest;
+    const wchar_t* expected;
+  } cases[] = {
+      {"as built", 0, false, L"1 whole 1"},
+      {"first byte of the package", packageAt, false, L"0 damaged 0"},
+      {"a byte in the middle", packageAt + packageLength / 2, false, L"0 damaged 0"},
+      {"last byte of the package", packageAt + packageLength - 1, false, L"0 damaged 0"},
+      {"a byte of the digest", digestAt + 7, false, L"0 damaged 0"},
+      {"no digest", 0, true, L"1 whole 1"},
+  };
+  int index = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::wstring dir = scratch.Path().wstring() + L"\\" + std::to_wstring(index++);
+    const std::wstring temp = dir + L"\\temp";
+    ASSERT_TRUE(::CreateDirectoryW(dir.c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryW(temp.c_str(), nullptr));
+    std::vector<char> copy = original;
+    if (c.flip) copy[c.flip] = static_cast<char>(copy[c.flip] ^ 0x01);
+    const std::wstring program = dir + L"\\setup.exe";
+    ASSERT_TRUE(WriteWhole(program, copy));
+    if (c.dropDigest) {
+      ASSERT_TRUE(DropDigest(program));
+    }
+
+    const std::wstring savedTemp = Environment(L"TMP");
+    ::SetEnvironmentVariableW(L"TMP", temp.c_str());
+    const DWORD code = RunChild(program,
+                                L"PackageIntegrity.ADamagedSetupIsRefusedBeforeAnythingIsWritten",
+                                L"open", dir + L"\\report");
+    ::SetEnvironmentVariableW(L"TMP", savedTemp.empty() ? nullptr : savedTemp.c_str());
+    EXPECT_EQ(0u, code);
+    EXPECT_EQ(c.expected, ReadReport(dir + L"\\report"));
+  }
+}

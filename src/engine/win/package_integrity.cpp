@@ -1,0 +1,50 @@
+#include "engine/win/package_integrity.h"
+
+#include <windows.h>
+
+#include <bcrypt.h>
+
+#include <cstring>
+
+#include "base/scoped_resource.h"
+#include "package/package_digest.h"
+
+namespace {
+
+struct AlgorithmTraits {
+  using Type = BCRYPT_ALG_HANDLE;
+  static Type Invalid() { return nullptr; }
+  static void Close(Type algorithm) { (void)::BCryptCloseAlgorithmProvider(algorithm, 0); }
+};
+struct HashTraits {
+  using Type = BCRYPT_HASH_HANDLE;
+  static Type Invalid() { return nullptr; }
+  static void Close(Type hash) { (void)::BCryptDestroyHash(hash); }
+};
+
+bool Succeeded(NTSTATUS status) { return status >= 0; }
+
+// The system's SHA-256 of the bytes. Windows 7 lets the provider keep the
+// hash object itself, so no buffer is handed in for it.
+bool HashPackage(const uint8_t* bytes, uint32_t length, uint8_t digest[kSha256Bytes]) {
+  ScopedResource<AlgorithmTraits> algorithm;
+  ScopedResource<HashTraits> hash;
+  return Succeeded(::BCryptOpenAlgorithmProvider(algorithm.Receive(), BCRYPT_SHA256_ALGORITHM,
+                                                 nullptr, 0)) &&
+         Succeeded(::BCryptCreateHash(algorithm.Get(), hash.Receive(), nullptr, 0, nullptr, 0,
+                                      0)) &&
+         Succeeded(::BCryptHashData(hash.Get(), const_cast<PUCHAR>(bytes), length, 0)) &&
+         Succeeded(::BCryptFinishHash(hash.Get(), digest, kSha256Bytes, 0));
+}
+
+}  // namespace
+
+PackageIntegrity CheckPackageIntegrity(const uint8_t* package, uint32_t length,
+                                       const uint8_t* digest, uint32_t digestLength) {
+  if (!digest) return PackageIntegrity::kNoDigest;
+  if (digestLength != kSha256Bytes) return PackageIntegrity::kDamaged;
+  uint8_t computed[kSha256Bytes];
+  if (!HashPackage(package, length, computed)) return PackageIntegrity::kNotChecked;
+  return std::memcmp(computed, digest, kSha256Bytes) == 0 ? PackageIntegrity::kIntact
+                                                          : PackageIntegrity::kDamaged;
+}

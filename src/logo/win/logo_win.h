@@ -1,0 +1,16 @@
+// Drawing the product logo onto the setup dialog.
+#pragma once
+
+#include <windows.h>
+
+// Reads the PNG file at `pngPath`, fits it into `rect` (in `dc`'s logical
+// coordinates) keeping its proportions, resizes it smoothly and blends it
+// over what `dc` already shows, transparent parts included. Only the part
+// inside the DC's clipping region is computed.
+//
+// True when the file was decoded and drawn (an empty rectangle or a logo
+// wholly clipped away draws nothing and still counts). False when the file is
+// missing, unreadable, not a PNG or too large, and nothing is drawn; false
+// too when GDI fails to draw. Nothing is kept between calls: every paint
+// reads the file again.
+[[nodiscard]] bool DrawLogo(HDC dc, const RECT& rect, const wchar_t* pngPath);
