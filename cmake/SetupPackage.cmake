@@ -1,7 +1,10 @@
-# add_setup_executable(NAME STUB PACKAGE_DIR [CODEPAGE 936|1252])
+# add_setup_executable(NAME STUB PACKAGE_DIR [CODEPAGE 936|1252] [DEPENDS item...])
 #
 # Builds NAME.exe in the current binary directory: STUB (a target or a file)
 # with PACKAGE_DIR packed into its resource 256/170 by `setup-pack build`.
+# A package directory that the build itself writes names what writes it in
+# DEPENDS (outputs of custom commands, targets); its files are then not
+# looked up when configuring, when they do not exist yet.
 # The target NAME has the property SETUP_EXECUTABLE_FILE with the output's
 # path. In the Windows build the tool runs on the build host: set
 # SETUP_PACK_EXECUTABLE to one, or it is built from this tree with the host
@@ -38,7 +41,7 @@ else()
 endif()
 
 function(add_setup_executable name stub package_dir)
-  cmake_parse_arguments(S "" "CODEPAGE" "" ${ARGN})
+  cmake_parse_arguments(S "" "CODEPAGE" "DEPENDS" ${ARGN})
   if(NOT S_CODEPAGE)
     set(S_CODEPAGE 936)
   endif()
@@ -48,7 +51,11 @@ function(add_setup_executable name stub package_dir)
     get_filename_component(stub_file ${stub} ABSOLUTE)
   endif()
   get_filename_component(package_dir ${package_dir} ABSOLUTE)
-  file(GLOB_RECURSE package_files CONFIGURE_DEPENDS LIST_DIRECTORIES true ${package_dir}/*)
+  if(S_DEPENDS)
+    set(package_files ${S_DEPENDS})
+  else()
+    file(GLOB_RECURSE package_files CONFIGURE_DEPENDS LIST_DIRECTORIES true ${package_dir}/*)
+  endif()
   set(output ${CMAKE_CURRENT_BINARY_DIR}/${name}.exe)
   add_custom_command(OUTPUT ${output}
     COMMAND ${SETUP_PACK_HOST_TOOL} build --stub ${stub_file} ${package_dir} -o ${output}

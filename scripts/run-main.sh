@@ -23,5 +23,7 @@ show build/win/src/app/setup_stub.exe \
   "the setup program without a package: setup-pack build --stub turns it into a Setup.exe"
 show build/win/tests/app/setup_ui_five.exe \
   "a test setup of five actions (installs under Program Files\\SetupUiTest; see README)"
+show build/win/tools/relay/qRelay.exe \
+  "relay tool, shipped beside certutil in a package's PackageFiles\\CertToReg"
 tests=$(find "$ROOT/build/win/tests" -name '*.exe' -not -path '*/wine/*' | wc -l)
 echo "The $tests test programs under build/win/tests are run by scripts/run-tests.sh."

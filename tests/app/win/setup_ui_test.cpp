@@ -121,6 +121,19 @@ int CountFiles(const std::wstring& directory) {
   return count;
 }
 
+// Other test programs of the prefix make and remove extraction directories
+// while these tests run: this program and the setups it starts (they inherit
+// its environment) use a temporary directory of their own.
+const bool kOwnTemporaryDirectory = [] {
+  wchar_t temp[MAX_PATH] = {};
+  ::GetTempPathW(MAX_PATH, temp);
+  const std::wstring own =
+      std::wstring(temp) + L"setup_ui_" + std::to_wstring(::GetCurrentProcessId());
+  ::CreateDirectoryW(own.c_str(), nullptr);
+  return ::SetEnvironmentVariableW(L"TMP", own.c_str()) &&
+         ::SetEnvironmentVariableW(L"TEMP", own.c_str());
+}();
+
 // The extraction directories that exist now.
 std::set<std::wstring> ExtractionDirectories() {
   wchar_t temp[MAX_PATH] = {};
