@@ -3,6 +3,9 @@
 # each is and where it is. Fails, with the compiler's errors, when the build
 # fails.
 set -euo pipefail
+# A bare environment (env -i) leaves PATH unexported: the tools started
+# below (apt, dpkg, cmake) need it.
+export PATH="${PATH:-/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin}"
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bash "$ROOT/scripts/setup-deps.sh"
 . "$ROOT/scripts/build-lib.sh"

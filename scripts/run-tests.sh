@@ -3,6 +3,9 @@
 # natively, Windows tests under Wine in the win64 and win32 prefixes.
 # Extra arguments go to ctest (for example -R base_tests).
 set -euo pipefail
+# A bare environment (env -i) leaves PATH unexported: the tools started
+# below (apt, dpkg, cmake) need it.
+export PATH="${PATH:-/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin}"
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 started=$(date +%s)
 bash "$ROOT/scripts/setup-deps.sh"

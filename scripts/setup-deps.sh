@@ -6,6 +6,9 @@
 # Usage: scripts/setup-deps.sh            (as root, from anywhere)
 # Result: packages installed; sources unpacked under third_party/ (git-ignored).
 set -euo pipefail
+# A bare environment (env -i) leaves PATH unexported: the tools started
+# below (apt, dpkg, cmake) need it.
+export PATH="${PATH:-/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin}"
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 THIRD=$ROOT/third_party
