@@ -71,6 +71,10 @@ constexpr wchar_t kFiveUninstallKey[] =
     L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
     L"{7A3C2D10-5F00-4A11-9C20-SETUPUIFIVE}";
 
+constexpr wchar_t kBareUninstallKey[] =
+    L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
+    L"{7A3C2D10-5F00-4A11-9C20-SETUPUIBARE}";
+
 std::wstring Environment(const wchar_t* name) {
   wchar_t value[256] = {};
   const DWORD length = ::GetEnvironmentVariableW(name, value, 256);
@@ -221,14 +225,16 @@ class SetupUiTest : public ::testing::Test {
     EXPECT_TRUE(setup->WaitForExit(&code));
     return code;
   }
-  void WriteInstalledVersion(const wchar_t* version) {
-    HKEY key = nullptr;
-    ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyExW(HKEY_LOCAL_MACHINE, kFiveUninstallKey, 0, nullptr,
-                                               0, KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, &key,
+  // The installed product's record, as its uninstall entry: five's unless
+  // another product's key is named.
+  void WriteInstalledVersion(const wchar_t* version, const wchar_t* key = kFiveUninstallKey) {
+    HKEY opened = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyExW(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0,
+                                               KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, &opened,
                                                nullptr));
-    ::RegSetValueExW(key, L"DisplayVersion", 0, REG_SZ, reinterpret_cast<const BYTE*>(version),
+    ::RegSetValueExW(opened, L"DisplayVersion", 0, REG_SZ, reinterpret_cast<const BYTE*>(version),
                      static_cast<DWORD>((wcslen(version) + 1) * sizeof(wchar_t)));
-    ::RegCloseKey(key);
+    ::RegCloseKey(opened);
   }
 
   const Texts* texts_ = nullptr;
@@ -675,10 +681,6 @@ TEST_F(SetupUiTest, TheSetupsOwnCleanUpNeedsNoRestart) {
 
 namespace {
 
-constexpr wchar_t kBareUninstallKey[] =
-    L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
-    L"{7A3C2D10-5F00-4A11-9C20-SETUPUIBARE}";
-
 // Without a text for Finish the dialog could not end its run, and without
 // the question's texts nothing can be asked: both end before any work.
 TEST_F(SetupUiTest, MissingTextsEndTheDialogBeforeAnyWork) {
@@ -688,16 +690,7 @@ TEST_F(SetupUiTest, MissingTextsEndTheDialogBeforeAnyWork) {
   } cases[] = {{nullptr, 1603}, {L"1.0.0.0", 1602}, {L"2.0.0.0", 1602}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.installed ? c.installed : L"not installed");
-    if (c.installed) {
-      HKEY key = nullptr;
-      ASSERT_EQ(ERROR_SUCCESS,
-                ::RegCreateKeyExW(HKEY_LOCAL_MACHINE, kBareUninstallKey, 0, nullptr, 0,
-                                  KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, &key, nullptr));
-      ::RegSetValueExW(key, L"DisplayVersion", 0, REG_SZ,
-                       reinterpret_cast<const BYTE*>(c.installed),
-                       static_cast<DWORD>((wcslen(c.installed) + 1) * sizeof(wchar_t)));
-      ::RegCloseKey(key);
-    }
+    if (c.installed) WriteInstalledVersion(c.installed, kBareUninstallKey);
     CDrivenProcess setup;
     ASSERT_TRUE(setup.Start(SetupProgram(L"bare"), L""));
     EXPECT_EQ(c.code, ExitCode(&setup));
