@@ -123,8 +123,9 @@ fetch_source libpng1.6 libpng
 
 # --- 3. Locales --------------------------------------------------------------
 # Wine takes the system language from LANG; a locale the host lacks silently
-# gives English. The dialog tests run in these three.
-LOCALES=(zh_CN en_US zh_TW)
+# gives English. The dialog tests run in setup's three languages, and in
+# German as a language setup has no messages of its own for.
+LOCALES=(zh_CN en_US zh_TW de_DE)
 for l in "${LOCALES[@]}"; do
   if ! locale -a 2>/dev/null | grep -qix "$l.utf8"; then
     echo "setup-deps: generating the locale $l.UTF-8"

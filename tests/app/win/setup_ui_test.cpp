@@ -12,7 +12,11 @@
 #include <string>
 
 #include "actions/win/file_operations.h"
+#include "app/win/setup_dlg.h"
+#include "base/dual_string.h"
 #include "base/language.h"
+#include "engine/property_bag.h"
+#include "engine/run_loop.h"
 #include "screenshot.h"
 #include "ui_driver.h"
 #include "ui_test_names.h"
@@ -29,7 +33,9 @@ struct Texts {
   const wchar_t* title;
   const wchar_t* uninstallTitle;
   const wchar_t* welcome;
+  const wchar_t* uninstallWelcome;
   const wchar_t* install;
+  const wchar_t* uninstall;
   const wchar_t* cancel;
   const wchar_t* finish;
   const wchar_t* tip;
@@ -43,17 +49,19 @@ struct Texts {
 };
 
 const Texts kTexts[] = {
-    {L"五步测试 安装", L"五步测试 卸载", L"欢迎安装五步测试。请点击“安装”继续。", L"安装", L"取消",
+    {L"五步测试 安装", L"五步测试 卸载", L"欢迎安装五步测试。请点击“安装”继续。",
+     L"将从计算机中删除五步测试。", L"安装", L"卸载", L"取消",
      L"完成", L"正在安装，请稍候……", L"安装完成。", L"安装失败。", L"卸载完成。", L"卸载失败。",
      L"安装程序已在运行。", L"已安装相同版本，是否重新安装？",
      L"检测程序发现有火狐或谷歌浏览器在运行，请关闭浏览器，重新运行安装"},
     {L"Five Steps Setup", L"Five Steps Removal", L"Welcome to Five Steps. Press Install to go on.",
-     L"Install", L"Cancel", L"Finish", L"Installing, please wait...", L"Installation complete.",
+     L"Five Steps will be removed from this computer.", L"Install", L"Uninstall", L"Cancel", L"Finish", L"Installing, please wait...", L"Installation complete.",
      L"Installation failed.", L"Removal complete.", L"Removal failed.",
      L"Setup is already running.", L"This version is installed already. Install it again?",
      L"The detecion program found that FireFox or Google browse was running,please close the "
      L"browser and reinstall"},
-    {L"五步測試 安裝", L"五步測試 卸載", L"歡迎安裝五步測試。請點擊「安裝」繼續。", L"安裝", L"取消",
+    {L"五步測試 安裝", L"五步測試 卸載", L"歡迎安裝五步測試。請點擊「安裝」繼續。",
+     L"將從電腦中刪除五步測試。", L"安裝", L"卸載", L"取消",
      L"完成", L"正在安裝，請稍候……", L"安裝完成。", L"安裝失敗。", L"卸載完成。", L"卸載失敗。",
      L"安裝程式已在執行。", L"已安裝相同版本，是否重新安裝？",
      L"檢測程序發現有火狐或谷歌瀏覽器在運行，請關閉瀏覽器，重新運行安裝"},
@@ -62,6 +70,10 @@ const Texts kTexts[] = {
 constexpr wchar_t kFiveUninstallKey[] =
     L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
     L"{7A3C2D10-5F00-4A11-9C20-SETUPUIFIVE}";
+
+constexpr wchar_t kBareUninstallKey[] =
+    L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
+    L"{7A3C2D10-5F00-4A11-9C20-SETUPUIBARE}";
 
 std::wstring Environment(const wchar_t* name) {
   wchar_t value[256] = {};
@@ -77,7 +89,7 @@ const Texts& SystemTexts() {
   const struct {
     const wchar_t* locale;
     LANGID id;
-  } kLocales[] = {{L"zh_CN", 0x0804}, {L"zh_TW", 0x0404}, {L"en_US", 0x0409}};
+  } kLocales[] = {{L"zh_CN", 0x0804}, {L"zh_TW", 0x0404}, {L"en_US", 0x0409}, {L"de_DE", 0x0407}};
   for (const auto& locale : kLocales) {
     if (asked.rfind(locale.locale, 0) == 0) {
       EXPECT_EQ(locale.id, id) << "is the host's locale generated? LANG asked for " << locale.locale;
@@ -85,6 +97,11 @@ const Texts& SystemTexts() {
   }
   const LanguageCode code = LanguageCodeFromLangId(id);
   return kTexts[code <= LangZhTw ? code : LangEnUs];
+}
+
+// Setup's own messages exist in its three languages only.
+bool SetupSpeaksTheSystemLanguage() {
+  return LanguageCodeFromLangId(::GetSystemDefaultLangID()) <= LangZhTw;
 }
 
 std::wstring Directory(const std::wstring& path) { return path.substr(0, path.rfind(L'\\')); }
@@ -208,14 +225,16 @@ class SetupUiTest : public ::testing::Test {
     EXPECT_TRUE(setup->WaitForExit(&code));
     return code;
   }
-  void WriteInstalledVersion(const wchar_t* version) {
-    HKEY key = nullptr;
-    ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyExW(HKEY_LOCAL_MACHINE, kFiveUninstallKey, 0, nullptr,
-                                               0, KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, &key,
+  // The installed product's record, as its uninstall entry: five's unless
+  // another product's key is named.
+  void WriteInstalledVersion(const wchar_t* version, const wchar_t* key = kFiveUninstallKey) {
+    HKEY opened = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyExW(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0,
+                                               KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, &opened,
                                                nullptr));
-    ::RegSetValueExW(key, L"DisplayVersion", 0, REG_SZ, reinterpret_cast<const BYTE*>(version),
+    ::RegSetValueExW(opened, L"DisplayVersion", 0, REG_SZ, reinterpret_cast<const BYTE*>(version),
                      static_cast<DWORD>((wcslen(version) + 1) * sizeof(wchar_t)));
-    ::RegCloseKey(key);
+    ::RegCloseKey(opened);
   }
 
   const Texts* texts_ = nullptr;
@@ -308,14 +327,28 @@ TEST_F(SetupUiTest, StoppingDuringTheThirdOfFiveActionsEndsAfterIt) {
   }
 }
 
-TEST_F(SetupUiTest, TheCloseBoxBeforeWorkEndsWithNothingDone) {
-  CDrivenProcess setup;
-  HWND dialog = StartAndWaitForDialog(&setup, SetupProgram(L"five"));
-  ASSERT_NE(nullptr, dialog);
-  ::PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
-  EXPECT_EQ(1602u, ExitCode(&setup));
-  EXPECT_FALSE(Exists(Product(L"Five")));
-  EXPECT_EQ(before_, ExtractionDirectories());
+// The close box, or Enter on the focused Cancel button, before any work:
+// the dialog ends, nothing is installed, the extraction directory is gone.
+TEST_F(SetupUiTest, EndingBeforeAnyWorkLeavesNothingDone) {
+  struct Case {
+    const char* how;
+    bool closeBox;
+  } cases[] = {{"close box", true}, {"Enter on Cancel", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    CDrivenProcess setup;
+    HWND dialog = StartAndWaitForDialog(&setup, SetupProgram(L"five"));
+    ASSERT_NE(nullptr, dialog);
+    if (c.closeBox) {
+      ::PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+    } else {
+      Focus(dialog, kCancel);
+      PressKey(dialog, VK_RETURN);
+    }
+    EXPECT_EQ(1602u, ExitCode(&setup));
+    EXPECT_FALSE(Exists(Product(L"Five")));
+    EXPECT_EQ(before_, ExtractionDirectories());
+  }
 }
 
 TEST_F(SetupUiTest, EnterClicksTheFocusedButtonAndEscapeDoesNothing) {
@@ -334,16 +367,6 @@ TEST_F(SetupUiTest, EnterClicksTheFocusedButtonAndEscapeDoesNothing) {
   PressKey(dialog, VK_RETURN);
   EXPECT_EQ(0u, ExitCode(&setup));
   EXPECT_TRUE(Exists(Product(L"Five\\finished.txt")));
-}
-
-TEST_F(SetupUiTest, EnterOnCancelBeforeWorkCloses) {
-  CDrivenProcess setup;
-  HWND dialog = StartAndWaitForDialog(&setup, SetupProgram(L"five"));
-  ASSERT_NE(nullptr, dialog);
-  Focus(dialog, kCancel);
-  PressKey(dialog, VK_RETURN);
-  EXPECT_EQ(1602u, ExitCode(&setup));
-  EXPECT_FALSE(Exists(Product(L"Five")));
 }
 
 // Two clicks queued before the first is handled, or Enter pressed twice
@@ -423,6 +446,57 @@ TEST_F(SetupUiTest, ASilentUninstallationWaitsForItsButtonAndEndsByItself) {
   LetGo();
   EXPECT_EQ(0u, ExitCode(&setup));
   EXPECT_EQ(before_, ExtractionDirectories());
+}
+
+// Repair and upgrade runs, like an uninstallation, show the uninstall
+// caption, welcome text and button.
+TEST_F(SetupUiTest, TheOtherModesShowTheUninstallTexts) {
+  for (const wchar_t* arguments : {L"/REPAIR", L"/UPGRADE", L"/UNINSTALL"}) {
+    SCOPED_TRACE(arguments);
+    const std::wstring copy = SetupCopy(L"five", L"five copy.exe");
+    CDrivenProcess setup;
+    HWND dialog = StartAndWaitForDialog(&setup, copy, arguments);
+    ASSERT_NE(nullptr, dialog);
+    EXPECT_TRUE(setup.WaitFor([&] { return Text(dialog) == texts_->uninstallTitle; }))
+        << Text(dialog);
+    EXPECT_EQ(texts_->uninstallWelcome, ItemText(dialog, kMessage));
+    EXPECT_EQ(texts_->uninstall, ItemText(dialog, kUninstall));
+    EXPECT_TRUE(IsShown(dialog, kUninstall) && IsEnabled(dialog, kUninstall));
+    EXPECT_FALSE(IsShown(dialog, kInstall));
+    EXPECT_TRUE(IsShown(dialog, kCancel));
+    EXPECT_FALSE(IsShown(dialog, kFinish));
+    ::PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(1602u, ExitCode(&setup));
+    EXPECT_FALSE(Exists(Product(L"Five")));
+  }
+}
+
+// Started under an uninstaller's name, setup hands its work to a copy of
+// itself in a new directory of the temporary folder; when no directory can
+// be made there (the temporary "folder" is a file), the start fails with
+// the fixed message, without caption, and nothing else runs.
+TEST_F(SetupUiTest, AFailedStartOfTheUninstallersCopyIsReported) {
+  const std::wstring launcher = SetupCopy(L"five", L"FiveUninstall.exe");
+  const std::wstring temp = Environment(L"TMP");
+  const std::wstring notAFolder = Product(L"not a folder");
+  ScopedHandle file(::CreateFileW(notAFolder.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
+                                  nullptr));
+  ASSERT_TRUE(file);
+  file.Reset();
+  CDrivenProcess setup;
+  ASSERT_TRUE(::SetEnvironmentVariableW(L"TMP", notAFolder.c_str()) &&
+              ::SetEnvironmentVariableW(L"TEMP", notAFolder.c_str()));
+  const bool started = setup.Start(launcher, L"");
+  ::SetEnvironmentVariableW(L"TMP", temp.c_str());
+  ::SetEnvironmentVariableW(L"TEMP", temp.c_str());
+  ASSERT_TRUE(started);
+  ASSERT_TRUE(setup.WaitFor([&] { return setup.MessageBoxWindow() != nullptr; }));
+  HWND box = setup.MessageBoxWindow();
+  EXPECT_EQ(L"", Text(box));
+  EXPECT_EQ(L"HandleCmdLine Fail", MessageBoxText(box));
+  EXPECT_EQ(nullptr, setup.Dialog());
+  ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+  EXPECT_EQ(1603u, ExitCode(&setup));
 }
 
 TEST_F(SetupUiTest, AnInstalledSameOrNewerVersionIsAskedAbout) {
@@ -529,15 +603,22 @@ TEST_F(SetupUiTest, ARunningBrowserStopsAnInstallationButNotAnUninstallation) {
     const std::wstring copy = SetupCopy(L"five", L"five copy.exe");
     CDrivenProcess setup;
     ASSERT_TRUE(setup.Start(copy, c.arguments));
-    ASSERT_TRUE(setup.WaitFor(
-        [&] { return setup.MessageBoxWindow() != nullptr || setup.Dialog() != nullptr; }));
-    if (c.refused) {
+    if (c.refused && !SetupSpeaksTheSystemLanguage()) {
+      // A message box would hold the program until answered: ending by
+      // itself, it has shown none.
+      EXPECT_FALSE(setup.WaitFor(
+          [&] { return setup.MessageBoxWindow() != nullptr || setup.Dialog() != nullptr; }));
+      EXPECT_EQ(1603u, ExitCode(&setup));
+    } else if (c.refused) {
+      ASSERT_TRUE(setup.WaitFor([&] { return setup.MessageBoxWindow() != nullptr; }));
       HWND box = setup.MessageBoxWindow();
       ASSERT_NE(nullptr, box);
       EXPECT_EQ(texts_->browser, MessageBoxText(box));
       ::PostMessageW(box, WM_COMMAND, IDOK, 0);
       EXPECT_EQ(1603u, ExitCode(&setup));
     } else {
+      ASSERT_TRUE(setup.WaitFor([&] { return setup.Dialog() != nullptr; }))
+          << (setup.MessageBoxWindow() ? MessageBoxText(setup.MessageBoxWindow()) : L"no box");
       HWND dialog = setup.Dialog();
       ASSERT_NE(nullptr, dialog);
       ::PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
@@ -600,10 +681,6 @@ TEST_F(SetupUiTest, TheSetupsOwnCleanUpNeedsNoRestart) {
 
 namespace {
 
-constexpr wchar_t kBareUninstallKey[] =
-    L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
-    L"{7A3C2D10-5F00-4A11-9C20-SETUPUIBARE}";
-
 // Without a text for Finish the dialog could not end its run, and without
 // the question's texts nothing can be asked: both end before any work.
 TEST_F(SetupUiTest, MissingTextsEndTheDialogBeforeAnyWork) {
@@ -613,21 +690,69 @@ TEST_F(SetupUiTest, MissingTextsEndTheDialogBeforeAnyWork) {
   } cases[] = {{nullptr, 1603}, {L"1.0.0.0", 1602}, {L"2.0.0.0", 1602}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.installed ? c.installed : L"not installed");
-    if (c.installed) {
-      HKEY key = nullptr;
-      ASSERT_EQ(ERROR_SUCCESS,
-                ::RegCreateKeyExW(HKEY_LOCAL_MACHINE, kBareUninstallKey, 0, nullptr, 0,
-                                  KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, &key, nullptr));
-      ::RegSetValueExW(key, L"DisplayVersion", 0, REG_SZ,
-                       reinterpret_cast<const BYTE*>(c.installed),
-                       static_cast<DWORD>((wcslen(c.installed) + 1) * sizeof(wchar_t)));
-      ::RegCloseKey(key);
-    }
+    if (c.installed) WriteInstalledVersion(c.installed, kBareUninstallKey);
     CDrivenProcess setup;
     ASSERT_TRUE(setup.Start(SetupProgram(L"bare"), L""));
     EXPECT_EQ(c.code, ExitCode(&setup));
     EXPECT_EQ(before_, ExtractionDirectories());
     ::RegDeleteKeyExW(HKEY_LOCAL_MACHINE, kBareUninstallKey, KEY_WOW64_32KEY, 0);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+struct CallbackRun {
+  CActionProgress* progress;
+  CPropertyBag* userData;
+  int32_t answer;
+};
+
+DWORD WINAPI RunCallback(void* parameter) {
+  CallbackRun* run = static_cast<CallbackRun*>(parameter);
+  run->answer = CSetupDlg::OnActionProgress(run->progress, run->userData);
+  return 0;
+}
+
+BOOL CALLBACK FirstVisibleWindow(HWND window, LPARAM found) {
+  if (!::IsWindowVisible(window)) return TRUE;
+  *reinterpret_cast<HWND*>(found) = window;
+  return FALSE;
+}
+
+// The worker's progress callback reached without its dialog (user data
+// without the dialog's address): it says so in a message box captioned
+// with the action's name, and the run goes on.
+TEST(SetupWorkerCallback, WithoutItsDialogItSaysSoAndGoesOn) {
+  CPropertyBag empty(2048);
+  struct Case {
+    const char* what;
+    CPropertyBag* userData;
+  } cases[] = {{"no user data", nullptr}, {"user data without the dialog", &empty}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CActionProgress progress;
+    progress.total = 3;
+    progress.name = CDualString(L"DelRegister");
+    progress.executed = 1;
+    progress.result = 5;  // a failure the tolerance table would not excuse
+    CallbackRun run = {&progress, c.userData, -1};
+    DWORD threadId = 0;
+    ScopedHandle thread(::CreateThread(nullptr, 0, RunCallback, &run, 0, &threadId));
+    ASSERT_TRUE(thread);
+    HWND box = nullptr;
+    // The wait on the thread also ends this often to look for its window.
+    for (int waited = 0; !box && waited < 1500; ++waited) {
+      if (::WaitForSingleObject(thread.Get(), 20) == WAIT_OBJECT_0) break;
+      ::EnumThreadWindows(threadId, FirstVisibleWindow, reinterpret_cast<LPARAM>(&box));
+    }
+    ASSERT_NE(nullptr, box) << "no message box";
+    EXPECT_EQ(L"DelRegister", Text(box));
+    EXPECT_EQ(L"Ptr is NULL", MessageBoxText(box));
+    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+    ASSERT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(thread.Get(), kPatience));
+    EXPECT_EQ(ProgressGoOn, run.answer);
   }
 }
 

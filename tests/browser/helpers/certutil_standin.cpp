@@ -12,11 +12,20 @@
 // The values of -d (after "sql:") and of -i become host paths; every other
 // argument passes unchanged. A database without "sql:" is the older one
 // (cert8.db), as the certutil shipped with the product opens a bare path.
+//
+// NSS asks for a password on the terminal (/dev/tty), and where it has none
+// it asks again at once, for ever: "-N -d sql:DIR" on a directory holding
+// only the older files spins so. The host's certutil therefore runs with no
+// terminal (its own session) and no input, is stopped after a time limit,
+// and has SIGPIPE back (Wine ignores it, and the shell inherits that), so it
+// also dies when nobody reads its output any more. This program reads the
+// socket to its end, so its own end means the host's certutil has ended.
 #include <winsock2.h>
 #include <windows.h>
 #include <shellapi.h>
 
 #include <cstdlib>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -27,6 +36,13 @@
 namespace {
 
 constexpr int kExitNoAnswer = 127;  // the host's certutil gave no exit code
+// The host's certutil ran out of time; timeout(1) answers 124 when its
+// TERM ended the command and 137 when the later KILL had to.
+constexpr int kExitTimedOut = 124;
+constexpr int kExitKilled = 137;
+constexpr unsigned kDefaultLimitSeconds = 60;
+// Tests of the limit itself set a shorter one.
+constexpr wchar_t kLimitVariable[] = L"SETUP_CERTUTIL_STANDIN_LIMIT";
 constexpr wchar_t kShell[] = L"Z:\\bin\\sh";
 constexpr wchar_t kHostCertutil[] = L"/usr/bin/certutil";
 
@@ -133,6 +149,14 @@ bool WriteAll(HANDLE to, const char* data, size_t size) {
   return true;
 }
 
+unsigned LimitSeconds() {
+  wchar_t text[16] = {};
+  const DWORD length = ::GetEnvironmentVariableW(kLimitVariable, text, 16);
+  if (length == 0 || length >= 16) return kDefaultLimitSeconds;
+  const unsigned long seconds = std::wcstoul(text, nullptr, 10);
+  return seconds >= 1 && seconds <= 3600 ? static_cast<unsigned>(seconds) : kDefaultLimitSeconds;
+}
+
 int Run() {
   int count = 0;
   ScopedLocalBlock argumentsBlock(::CommandLineToArgvW(::GetCommandLineW(), &count));
@@ -141,10 +165,14 @@ int Run() {
   bool legacyDatabase = false;
   const std::vector<std::wstring> host = HostArguments(count, arguments, &legacyDatabase);
 
-  std::wstring script = legacyDatabase ? L"export NSS_DEFAULT_DB_TYPE=dbm; " : L"";
+  const unsigned limit = LimitSeconds();
+  std::wstring script = L"exec </dev/null; ";
+  if (legacyDatabase) script += L"export NSS_DEFAULT_DB_TYPE=dbm; ";
   // The code goes on a line of its own even after output without a line
   // end (-r prints DER).
-  script += std::wstring(kHostCertutil) + L" \"$@\" 2>&1; printf '\\nrc=%d\\n' $?";
+  script += L"setsid -w timeout -k 5 " + std::to_wstring(limit) +
+            L" env --default-signal=PIPE " + kHostCertutil +
+            L" \"$@\" 2>&1; printf '\\nrc=%d\\n' $?";
   std::wstring line = L"sh -c";
   AppendQuoted(script, &line);
   AppendQuoted(L"certutil", &line);  // $0
@@ -170,24 +198,39 @@ int Run() {
   ScopedHandle process(started.hProcess), thread(started.hThread);  // none for a Linux program
   writer.Reset();  // the socket ends when the shell does
 
-  // certutil prints a few lines; a flood means it is stuck in a loop.
+  // certutil prints a few lines; a flood means it is stuck in a loop. Past
+  // the cut only the stream's end, which carries the code, is kept.
   constexpr size_t kMostOutput = 1 << 20;
-  std::string output;
+  constexpr size_t kTail = 64;
+  std::string output, tail;
+  bool cut = false;
   char piece[4096];
   for (int read; (read = ::recv(reader.Get(), piece, sizeof piece, 0)) > 0;) {
-    output.append(piece, static_cast<size_t>(read));
-    if (output.size() > kMostOutput) {
-      output.resize(2000);
-      output += "\n[certutil stand-in: output cut, more than a megabyte]\n";
-      (void)WriteAll(::GetStdHandle(STD_OUTPUT_HANDLE), output.data(), output.size());
-      return kExitNoAnswer;
+    if (!cut) {
+      output.append(piece, static_cast<size_t>(read));
+      if (output.size() > kMostOutput) {
+        tail = output.substr(output.size() - kTail);
+        output.resize(2000);
+        output += "\n[certutil stand-in: output cut, more than a megabyte]\n";
+        cut = true;
+      }
+      continue;
     }
+    tail.append(piece, static_cast<size_t>(read));
+    if (tail.size() > kTail) tail.erase(0, tail.size() - kTail);
   }
+  std::string& ending = cut ? tail : output;
   int exitCode = kExitNoAnswer;
-  const size_t last = output.rfind("\nrc=");
+  const size_t last = ending.rfind("\nrc=");
   if (last != std::string::npos) {
-    exitCode = std::atoi(output.c_str() + last + 4);
-    output.resize(last);
+    exitCode = std::atoi(ending.c_str() + last + 4);
+    ending.resize(last);
+  }
+  if (cut && exitCode == 0) exitCode = kExitNoAnswer;
+  if (exitCode == kExitTimedOut || exitCode == kExitKilled) {
+    output += "\n[certutil stand-in: the host's certutil was stopped after " +
+              std::to_string(limit) + " s]\n";
+    exitCode = kExitTimedOut;
   }
   (void)WriteAll(::GetStdHandle(STD_OUTPUT_HANDLE), output.data(), output.size());
   return exitCode;

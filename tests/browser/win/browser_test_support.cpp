@@ -3,7 +3,11 @@
 #include <fstream>
 #include <sstream>
 
+#include <shlobj.h>
+
+#include "actions/win/file_operations.h"
 #include "base/codepage.h"
+#include "base/file_system.h"
 #include "base/win/scoped_handle.h"
 
 #include <gtest/gtest.h>
@@ -146,9 +150,38 @@ std::string ListedCertificate(const std::wstring& database, bool sql) {
   return der;
 }
 
+void ExpectOnlyTrustedRoot(const std::wstring& profile, const wchar_t* certificate) {
+  for (bool sql : {false, true}) {
+    SCOPED_TRACE(sql ? "cert9.db" : "cert8.db");
+    EXPECT_EQ(std::vector<std::string>{"CT,C,C"}, ListedTrust(profile, sql));
+    EXPECT_TRUE(ReadFileBytes(HelperPath(certificate)) == ListedCertificate(profile, sql));
+  }
+}
+
 std::string ProfilesIni(const std::string& path, bool isRelative) {
   return "[General]\r\nStartWithLastProfile=1\r\n\r\n[Profile0]\r\nName=default\r\nIsRelative=" +
          std::string(isRelative ? "1" : "0") + "\r\nPath=" + path + "\r\nDefault=1\r\n";
+}
+
+CUsersFirefoxProfile::CUsersFirefoxProfile() {
+  wchar_t appData[MAX_PATH] = {};
+  if (FAILED(::SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, appData))) {
+    return;
+  }
+  mozilla_ = std::wstring(appData) + L"\\Mozilla";
+  if (Exists(mozilla_)) {
+    mozilla_.clear();  // not ours to change
+    return;
+  }
+  profile_ = mozilla_ + L"\\Firefox\\Profiles\\worker.default";
+  ready_ = CreateDirectoryChain(profile_.c_str()) == kOk &&
+           WriteFileBytes(mozilla_ + L"\\Firefox\\profiles.ini",
+                          ProfilesIni("Profiles/worker.default")) &&
+           CreateDatabase(profile_, true) && CreateDatabase(profile_, false);
+}
+
+CUsersFirefoxProfile::~CUsersFirefoxProfile() {
+  if (!mozilla_.empty()) (void)DeleteDirectoryTree(mozilla_.c_str());
 }
 
 }  // namespace browser_test

@@ -69,7 +69,34 @@ std::vector<std::string> ListedTrust(const std::wstring& database, bool sql);
 // The certificate listed under "VOWSSROOT", as DER.
 std::string ListedCertificate(const std::wstring& database, bool sql);
 
+// Expects both databases of `profile` to list one certificate under
+// "VOWSSROOT", the helper certificate `certificate`, trusted "CT,C,C" (a
+// root, as setup puts it there).
+void ExpectOnlyTrustedRoot(const std::wstring& profile, const wchar_t* certificate);
+
 // A profile list naming one relative profile, as Firefox writes it.
 std::string ProfilesIni(const std::string& path, bool isRelative = true);
+
+// A Firefox profile of the current user, with both databases, named first
+// in the user's profile list; the Firefox folder goes again afterwards.
+// Tests that make one share the user's application data folder: they run
+// one at a time.
+class CUsersFirefoxProfile {
+ public:
+  CUsersFirefoxProfile();
+  ~CUsersFirefoxProfile();
+  CUsersFirefoxProfile(const CUsersFirefoxProfile&) = delete;
+  CUsersFirefoxProfile& operator=(const CUsersFirefoxProfile&) = delete;
+
+  // False when a Firefox folder existed already (not ours to change) or
+  // the profile could not be made.
+  bool IsReady() const { return ready_; }
+  const std::wstring& Path() const { return profile_; }
+
+ private:
+  std::wstring mozilla_;
+  std::wstring profile_;
+  bool ready_ = false;
+};
 
 }  // namespace browser_test

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/win/scoped_handle.h"
 #include "root_cert_fixture.h"
 #include "scratch_dir.h"
 
@@ -57,6 +58,81 @@ TEST(CertutilStandIn, ItPassesTheHostsCertutilItsArgumentsAndExitCode) {
   // NSS's own failure comes back as the exit code.
   ASSERT_TRUE(Capture(certutil, L"certutil.exe -L -d \"sql:" + root + L"\\none\"", &output, &exitCode));
   EXPECT_EQ(255u, exitCode) << output;
+}
+
+// Runs the stand-in with its output in a file, and waits for it at most
+// `patience` ms; false when it did not start or did not end in time (it is
+// then stopped).
+bool RunStandInBounded(const std::wstring& commandLine, const std::wstring& outputFile,
+                       DWORD patience, DWORD* exitCode) {
+  SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
+  ScopedHandle output(::CreateFileW(outputFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ,
+                                    &inheritable, CREATE_ALWAYS, 0, nullptr));
+  if (!output) {
+    ADD_FAILURE() << "no output file: " << ::GetLastError();
+    return false;
+  }
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = output.Get();
+  startup.hStdError = output.Get();
+  PROCESS_INFORMATION started = {};
+  std::wstring line = commandLine;
+  if (!::CreateProcessW(HelperPath(L"certutil.exe").c_str(), &line[0], nullptr, nullptr, TRUE,
+                        CREATE_NO_WINDOW, nullptr, nullptr, &startup, &started)) {
+    ADD_FAILURE() << "the stand-in did not start: " << ::GetLastError();
+    return false;
+  }
+  ScopedHandle process(started.hProcess), thread(started.hThread);
+  if (::WaitForSingleObject(process.Get(), patience) != WAIT_OBJECT_0) {
+    ADD_FAILURE() << "the stand-in did not end within " << patience << " ms";
+    ::TerminateProcess(process.Get(), 1);
+    ::WaitForSingleObject(process.Get(), patience);
+    return false;
+  }
+  return ::GetExitCodeProcess(process.Get(), exitCode) != FALSE;
+}
+
+// NSS asks for a password it has no terminal to read from. On a fresh
+// directory it then makes the database without one; on a directory holding
+// only the older files, "-N -d sql:" takes the open for an upgrade and asks
+// again for ever. The stand-in must end either way, and its end must mean
+// the host's certutil has ended: it reads certutil's output to the end.
+TEST(CertutilStandIn, AHostCertutilWaitingForAPasswordIsStopped) {
+  constexpr DWORD kLimitSeconds = 3;
+  // Far above the stand-in's limit, so a stand-in that hangs fails here
+  // instead of holding the test run.
+  constexpr DWORD kPatience = 120000;
+  test_env::ScratchDir scratch("standin-limit");
+  const std::wstring root = scratch.Path().wstring();
+  const std::wstring older = root + L"\\older only";
+  ASSERT_TRUE(::CreateDirectoryW(older.c_str(), nullptr));
+  ASSERT_TRUE(browser_test::CreateDatabase(older, false));
+  ASSERT_TRUE(::CreateDirectoryW((root + L"\\fresh").c_str(), nullptr));
+  browser_test::CEnvironmentVariable limit(L"SETUP_CERTUTIL_STANDIN_LIMIT",
+                                           std::to_wstring(kLimitSeconds));
+  struct Case {
+    const char* what;
+    std::wstring commandLine;
+    DWORD exitCode;
+    const wchar_t* made;
+  } cases[] = {
+      {"a new database without a password argument",
+       L"certutil.exe -N -d \"sql:" + root + L"\\fresh\"", 0, L"\\fresh\\cert9.db"},
+      {"a SQLite open of the older database only",
+       L"certutil.exe -N -d \"sql:" + older + L"\" --empty-password", 124, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::wstring outputFile = root + L"\\output " + std::to_wstring(&c - cases) + L".txt";
+    DWORD exitCode = 0;
+    ASSERT_TRUE(RunStandInBounded(c.commandLine, outputFile, kPatience, &exitCode));
+    EXPECT_EQ(c.exitCode, exitCode) << ReadFileBytes(outputFile).substr(0, 2000);
+    if (c.made) {
+      EXPECT_TRUE(Exists(root + c.made));
+    }
+  }
 }
 
 TEST_F(FirefoxNssTest, TheCertificateIsTrustedInEachDatabaseOfTheProfile) {
