@@ -24,7 +24,7 @@ PACKAGES=(
   mingw-w64 g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686
   libz-mingw-w64-dev
   wine wine64 wine32:i386
-  xvfb xauth libnss3-tools fonts-wqy-microhei openssl locales
+  xvfb xauth libnss3-tools fonts-wqy-microhei openssl osslsigncode locales
   googletest libtinyxml-dev libpng-dev zlib1g-dev libbenchmark-dev
   clang libclang-rt-14-dev llvm
 )

@@ -356,6 +356,23 @@ bool PeImage::Write(std::vector<uint8_t>* out, std::string* reason) const {
     *reason = "the headers reach beyond the end of the file";
     return false;
   }
+  // What follows the sections is kept (symbols, appended data), except a
+  // signature: the change breaks it, and its stale bytes would stay in the
+  // file that is signed next, inside what that signature covers.
+  uint64_t tailEnd = bytes_.size();
+  const uint32_t signatureOffset = Get32(bytes_, dataDirectoryOffset_ + 8 * kSecurityDirectoryIndex);
+  const uint32_t signatureSize = Get32(bytes_, dataDirectoryOffset_ + 8 * kSecurityDirectoryIndex + 4);
+  if (signatureSize != 0) {
+    // Signing tools append the table, padded to 8 bytes, as the file's last bytes.
+    const uint64_t signatureEnd = uint64_t{signatureOffset} + signatureSize;
+    if (signatureOffset < rawEnd || signatureEnd > bytes_.size() ||
+        AlignUp(signatureEnd, 8) < bytes_.size()) {
+      *reason = "the stub's signature is not where signing tools put it, at the end of the "
+                "file: build from an unsigned stub";
+      return false;
+    }
+    tailEnd = signatureOffset;
+  }
   // The resource section is rewritten where it is when nothing follows it,
   // otherwise a new one is added after every other section.
   const uint32_t resourceRva = Get32(bytes_, dataDirectoryOffset_ + 8 * kResourceDirectoryIndex);
@@ -386,7 +403,7 @@ bool PeImage::Write(std::vector<uint8_t>* out, std::string* reason) const {
   std::vector<uint8_t> section = ResourceSectionBuilder(rva).Build(root_);
   const uint64_t rawSize = AlignUp(section.size(), fileAlignment);
   const uint64_t imageSize = AlignUp(uint64_t{rva} + section.size(), sectionAlignment);
-  if (rawPointer + rawSize + (bytes_.size() - rawEnd) > 0xFFFFFFFFull || imageSize > 0xFFFFFFFFull) {
+  if (rawPointer + rawSize + (tailEnd - rawEnd) > 0xFFFFFFFFull || imageSize > 0xFFFFFFFFull) {
     *reason = "the executable would pass 4 GiB";
     return false;
   }
@@ -396,7 +413,7 @@ bool PeImage::Write(std::vector<uint8_t>* out, std::string* reason) const {
   image.resize(rawPointer, 0);
   image.insert(image.end(), section.begin(), section.end());
   image.resize(rawPointer + rawSize, 0);
-  image.insert(image.end(), bytes_.begin() + rawEnd, bytes_.end());
+  image.insert(image.end(), bytes_.begin() + rawEnd, bytes_.begin() + tailEnd);
   const uint32_t shift = static_cast<uint32_t>(rawPointer + rawSize - rawEnd);
 
   const uint32_t header = sectionTableOffset_ + static_cast<uint32_t>(index) * kSectionHeaderBytes;
@@ -418,7 +435,7 @@ bool PeImage::Write(std::vector<uint8_t>* out, std::string* reason) const {
   Put32(&image, dataDirectoryOffset_ + 8 * kResourceDirectoryIndex, rva);
   Put32(&image, dataDirectoryOffset_ + 8 * kResourceDirectoryIndex + 4,
         static_cast<uint32_t>(section.size()));
-  // A signature cannot survive the change; the symbols move with the tail.
+  // The signature is gone with its bytes; the symbols move with the tail.
   Put32(&image, dataDirectoryOffset_ + 8 * kSecurityDirectoryIndex, 0);
   Put32(&image, dataDirectoryOffset_ + 8 * kSecurityDirectoryIndex + 4, 0);
   const uint32_t symbols = Get32(image, peOffset_ + 12);
