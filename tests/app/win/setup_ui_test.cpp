@@ -14,6 +14,7 @@
 #include "actions/win/file_operations.h"
 #include "base/language.h"
 #include "screenshot.h"
+#include "setup_runs.h"
 #include "ui_driver.h"
 #include "ui_test_names.h"
 
@@ -46,7 +47,7 @@ const Texts kTexts[] = {
     {L"五步测试 安装", L"五步测试 卸载", L"欢迎安装五步测试。请点击“安装”继续。", L"安装", L"取消",
      L"完成", L"正在安装，请稍候……", L"安装完成。", L"安装失败。", L"卸载完成。", L"卸载失败。",
      L"安装程序已在运行。", L"已安装相同版本，是否重新安装？",
-     L"检测程序发现有火狐或谷歌浏览器在运行，请关闭浏览器，重新运行安装"},
+     L"检测程序发现有火狐或谷歌浏览器在运行，请关闭浏览器，重新运行安装",},
     {L"Five Steps Setup", L"Five Steps Removal", L"Welcome to Five Steps. Press Install to go on.",
      L"Install", L"Cancel", L"Finish", L"Installing, please wait...", L"Installation complete.",
      L"Installation failed.", L"Removal complete.", L"Removal failed.",
@@ -56,7 +57,7 @@ const Texts kTexts[] = {
     {L"五步測試 安裝", L"五步測試 卸載", L"歡迎安裝五步測試。請點擊「安裝」繼續。", L"安裝", L"取消",
      L"完成", L"正在安裝，請稍候……", L"安裝完成。", L"安裝失敗。", L"卸載完成。", L"卸載失敗。",
      L"安裝程式已在執行。", L"已安裝相同版本，是否重新安裝？",
-     L"檢測程序發現有火狐或谷歌瀏覽器在運行，請關閉瀏覽器，重新運行安裝"},
+     L"檢測程序發現有火狐或谷歌瀏覽器在運行，請關閉瀏覽器，重新運行安裝",},
 };
 
 constexpr wchar_t kFiveUninstallKey[] =
@@ -87,24 +88,6 @@ const Texts& SystemTexts() {
   return kTexts[code <= LangZhTw ? code : LangEnUs];
 }
 
-std::wstring Directory(const std::wstring& path) { return path.substr(0, path.rfind(L'\\')); }
-
-std::wstring OwnDirectory() {
-  wchar_t path[MAX_PATH] = {};
-  ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-  return Directory(path);
-}
-
-std::wstring ProgramFiles() {
-  wchar_t path[MAX_PATH] = {};
-  ::SHGetFolderPathW(nullptr, CSIDL_PROGRAM_FILES, nullptr, 0, path);
-  return path;
-}
-
-bool Exists(const std::wstring& path) {
-  return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
 void RemoveTree(const std::wstring& directory) {
   (void)DeleteDirectoryTree(directory.c_str());
 }
@@ -121,33 +104,7 @@ int CountFiles(const std::wstring& directory) {
   return count;
 }
 
-// Other test programs of the prefix make and remove extraction directories
-// while these tests run: this program and the setups it starts (they inherit
-// its environment) use a temporary directory of their own.
-const bool kOwnTemporaryDirectory = [] {
-  wchar_t temp[MAX_PATH] = {};
-  ::GetTempPathW(MAX_PATH, temp);
-  const std::wstring own =
-      std::wstring(temp) + L"setup_ui_" + std::to_wstring(::GetCurrentProcessId());
-  ::CreateDirectoryW(own.c_str(), nullptr);
-  return ::SetEnvironmentVariableW(L"TMP", own.c_str()) &&
-         ::SetEnvironmentVariableW(L"TEMP", own.c_str());
-}();
-
-// The extraction directories that exist now.
-std::set<std::wstring> ExtractionDirectories() {
-  wchar_t temp[MAX_PATH] = {};
-  ::GetTempPathW(MAX_PATH, temp);
-  std::set<std::wstring> found;
-  WIN32_FIND_DATAW data;
-  HANDLE find = ::FindFirstFileW((std::wstring(temp) + L"BrannicV2Package_*").c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return found;
-  do {
-    found.insert(data.cFileName);
-  } while (::FindNextFileW(find, &data));
-  ::FindClose(find);
-  return found;
-}
+const bool kOwnTemporaryDirectory = UseOwnTemporaryDirectory(L"setup_ui_");
 
 // A picture of the dialog in the build tree, named by language and DPI:
 // screenshots/dialog-en_us-96dpi-welcome.png.
@@ -209,13 +166,7 @@ class SetupUiTest : public ::testing::Test {
     return code;
   }
   void WriteInstalledVersion(const wchar_t* version) {
-    HKEY key = nullptr;
-    ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyExW(HKEY_LOCAL_MACHINE, kFiveUninstallKey, 0, nullptr,
-                                               0, KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, &key,
-                                               nullptr));
-    ::RegSetValueExW(key, L"DisplayVersion", 0, REG_SZ, reinterpret_cast<const BYTE*>(version),
-                     static_cast<DWORD>((wcslen(version) + 1) * sizeof(wchar_t)));
-    ::RegCloseKey(key);
+    ASSERT_TRUE(WriteDisplayVersion(kFiveUninstallKey, version));
   }
 
   const Texts* texts_ = nullptr;
@@ -614,14 +565,7 @@ TEST_F(SetupUiTest, MissingTextsEndTheDialogBeforeAnyWork) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.installed ? c.installed : L"not installed");
     if (c.installed) {
-      HKEY key = nullptr;
-      ASSERT_EQ(ERROR_SUCCESS,
-                ::RegCreateKeyExW(HKEY_LOCAL_MACHINE, kBareUninstallKey, 0, nullptr, 0,
-                                  KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, &key, nullptr));
-      ::RegSetValueExW(key, L"DisplayVersion", 0, REG_SZ,
-                       reinterpret_cast<const BYTE*>(c.installed),
-                       static_cast<DWORD>((wcslen(c.installed) + 1) * sizeof(wchar_t)));
-      ::RegCloseKey(key);
+      ASSERT_TRUE(WriteDisplayVersion(kBareUninstallKey, c.installed));
     }
     CDrivenProcess setup;
     ASSERT_TRUE(setup.Start(SetupProgram(L"bare"), L""));
