@@ -41,23 +41,28 @@ struct Texts {
   const wchar_t* instance;
   const wchar_t* equal;
   const wchar_t* browser;
+  const wchar_t* damaged;
+  const wchar_t* errorCaption;
 };
 
 const Texts kTexts[] = {
     {L"五步测试 安装", L"五步测试 卸载", L"欢迎安装五步测试。请点击“安装”继续。", L"安装", L"取消",
      L"完成", L"正在安装，请稍候……", L"安装完成。", L"安装失败。", L"卸载完成。", L"卸载失败。",
      L"安装程序已在运行。", L"已安装相同版本，是否重新安装？",
-     L"检测程序发现有火狐或谷歌浏览器在运行，请关闭浏览器，重新运行安装",},
+     L"检测程序发现有火狐或谷歌浏览器在运行，请关闭浏览器，重新运行安装",
+     L"安装程序文件已损坏，请重新下载。", L"错误"},
     {L"Five Steps Setup", L"Five Steps Removal", L"Welcome to Five Steps. Press Install to go on.",
      L"Install", L"Cancel", L"Finish", L"Installing, please wait...", L"Installation complete.",
      L"Installation failed.", L"Removal complete.", L"Removal failed.",
      L"Setup is already running.", L"This version is installed already. Install it again?",
      L"The detecion program found that FireFox or Google browse was running,please close the "
-     L"browser and reinstall"},
+     L"browser and reinstall",
+     L"The setup file is damaged. Please download it again.", L"ERROR"},
     {L"五步測試 安裝", L"五步測試 卸載", L"歡迎安裝五步測試。請點擊「安裝」繼續。", L"安裝", L"取消",
      L"完成", L"正在安裝，請稍候……", L"安裝完成。", L"安裝失敗。", L"卸載完成。", L"卸載失敗。",
      L"安裝程式已在執行。", L"已安裝相同版本，是否重新安裝？",
-     L"檢測程序發現有火狐或谷歌瀏覽器在運行，請關閉瀏覽器，重新運行安裝",},
+     L"檢測程序發現有火狐或谷歌瀏覽器在運行，請關閉瀏覽器，重新運行安裝",
+     L"安裝程式檔案已損毀，請重新下載。", L"錯誤"},
 };
 
 constexpr wchar_t kFiveUninstallKey[] =
@@ -424,6 +429,29 @@ TEST_F(SetupUiTest, ASecondInstanceShowsTheInstanceMessage) {
   EXPECT_TRUE(::IsWindowVisible(dialog));
   ::PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
   EXPECT_EQ(1602u, ExitCode(&first));
+}
+
+// A setup whose package has one byte changed, as a broken download leaves
+// it: the user is asked, in the system's language, to download it again,
+// and nothing is written.
+TEST_F(SetupUiTest, ADamagedSetupAsksForANewDownloadAndWritesNothing) {
+  std::string bytes = ReadWhole(SetupProgram(L"five"));
+  const size_t at = bytes.find("payload of the five-action test product");
+  ASSERT_NE(std::string::npos, at);
+  bytes[at + 8] = static_cast<char>(bytes[at + 8] ^ 0x20);
+  const std::wstring damaged = testDir_ + L"\\damaged setup.exe";
+  ASSERT_TRUE(WriteWhole(damaged, bytes));
+  CDrivenProcess setup;
+  ASSERT_TRUE(setup.Start(damaged, L""));
+  ASSERT_TRUE(setup.WaitFor([&] { return setup.MessageBoxWindow() != nullptr; }));
+  HWND box = setup.MessageBoxWindow();
+  EXPECT_EQ(texts_->damaged, MessageBoxText(box));
+  EXPECT_EQ(texts_->errorCaption, Text(box));
+  EXPECT_EQ(nullptr, setup.Dialog());
+  ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+  EXPECT_EQ(1603u, ExitCode(&setup));
+  EXPECT_FALSE(Exists(Product(L"Five")));
+  EXPECT_EQ(before_, ExtractionDirectories());
 }
 
 // Failures the tolerance table excuses, and those it does not.
