@@ -113,7 +113,7 @@ class CSetupEngine {
                    bool quiet = false);
   // Appends to the log at `path` (relative to the start directory) from now
   // on. False, and no log, when it cannot be opened: setup goes on.
-  bool OpenLog(const std::wstring& path);
+  [[nodiscard]] bool OpenLog(const std::wstring& path);
   // The log's absolute path; empty without a log.
   const std::wstring& LogPath() const { return logPath_; }
 
