@@ -17,15 +17,38 @@ std::wstring WithNumber(const std::wstring& prefix, uint32_t number, const wchar
   return prefix + digits + suffix;
 }
 
+bool IsSwitch(const std::wstring& lowered) {
+  static const wchar_t* const kSwitches[] = {
+      L"/silent", L"/s", L"-s", L"/quiet", L"/qn", L"/log", L"/uninstall",
+      L"/uninstall_copy", L"/repair", L"/upgrade",
+  };
+  for (const wchar_t* known : kSwitches) {
+    if (lowered == known) return true;
+  }
+  return lowered.compare(0, 5, L"/log=") == 0;
+}
+
+bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
 }  // namespace
 
 CommandLineChoice ParseCommandLine(const std::vector<std::wstring>& arguments,
                                    const std::wstring& programFileName) {
   CommandLineChoice choice;
-  for (const std::wstring& argument : arguments) {
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::wstring& argument = arguments[i];
     const std::wstring lowered = Lowered(argument);
     if (lowered == L"/silent" || lowered == L"/s" || lowered == L"-s") {
       choice.silent = true;
+    } else if (lowered == L"/quiet" || lowered == L"/qn") {
+      choice.quiet = true;
+    } else if (lowered.compare(0, 5, L"/log=") == 0) {
+      choice.logPath = argument.substr(5);
+    } else if (lowered == L"/log") {
+      // A switch right after it is no path: "/LOG /S" asks for no log.
+      const bool pathFollows = i + 1 < arguments.size() && !arguments[i + 1].empty() &&
+                               arguments[i + 1][0] != L'/' && !IsSwitch(Lowered(arguments[i + 1]));
+      choice.logPath = pathFollows ? arguments[++i] : std::wstring();
     } else if (choice.mode != ModeUnset) {
       continue;  // only the first mode switch counts
     } else if (lowered == L"/uninstall") {
@@ -52,8 +75,50 @@ CommandLineChoice ParseCommandLine(const std::vector<std::wstring>& arguments,
   return choice;
 }
 
-std::wstring UninstallCopyArguments(bool silent) {
-  return silent ? L"/UNINSTALL_COPY /S" : L"/UNINSTALL_COPY";
+std::wstring UninstallCopyArguments(bool silent, bool quiet, const std::wstring& logPath) {
+  std::wstring arguments = L"/UNINSTALL_COPY";
+  if (silent) arguments += L" /S";
+  if (quiet) arguments += L" /QUIET";
+  if (!logPath.empty()) arguments += L" " + QuoteArgument(L"/LOG=" + logPath);
+  return arguments;
+}
+
+std::wstring ResolveAgainst(const std::wstring& startDirectory, const std::wstring& path) {
+  if (path.empty()) return path;
+  const bool drivePath = path.size() >= 3 && path[1] == L':' && IsSeparator(path[2]);
+  const bool uncPath = path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1]);
+  if (drivePath || uncPath) return path;
+  if (IsSeparator(path[0])) {
+    // The root of the start directory's drive (or of its share).
+    if (startDirectory.size() >= 2 && startDirectory[1] == L':') {
+      return startDirectory.substr(0, 2) + path;
+    }
+    return path;
+  }
+  std::wstring resolved = startDirectory;
+  if (!resolved.empty() && !IsSeparator(resolved.back())) resolved += L'\\';
+  return resolved + path;
+}
+
+std::wstring QuoteArgument(const std::wstring& argument) {
+  if (!argument.empty() && argument.find_first_of(L" \t\"") == std::wstring::npos) {
+    return argument;
+  }
+  std::wstring quoted = L"\"";
+  size_t backslashes = 0;
+  for (wchar_t c : argument) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    // Backslashes count only before a quote: there each stands for two.
+    quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+    backslashes = 0;
+    quoted += c;
+  }
+  quoted.append(backslashes * 2, L'\\');
+  quoted += L'"';
+  return quoted;
 }
 
 std::wstring SelfDeleteCommandLine(const std::wstring& interpreter, const std::wstring& file,

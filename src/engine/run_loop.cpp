@@ -5,6 +5,7 @@
 #include "actions/action.h"
 #include "actions/action_factory.h"
 #include "base/setup_context.h"
+#include "engine/setup_log.h"
 #include "script/script_node.h"
 #include "script/setup_script.h"
 
@@ -20,7 +21,23 @@ bool CancelRequested(const RunLoopParts& parts) {
   return parts.cancelFlag && *parts.cancelFlag == 1;
 }
 
+CSetupLog& LogOf(const RunLoopParts& parts) {
+  static CSetupLog closed;  // never opened: writes nothing
+  return parts.log ? *parts.log : closed;
+}
+
+// What the callback's answer after an execution made of it; null when the
+// action simply succeeded.
+const char* Verdict(ResultCode executed, bool judged, int32_t answer) {
+  if (answer == ProgressRepeat) return "repeated";
+  if (answer == ProgressStop) return executed == kOk ? "the run stops" : "failed: the run stops";
+  if (executed == kOk) return nullptr;
+  return judged ? "failure tolerated: the run goes on" : "failed: the run goes on";
+}
+
 void ShowNeedAdmin(const RunLoopParts& parts) {
+  LogOf(parts).Write("Not running with administrator rights: no action runs");
+  if (parts.quiet) return;
   CDualString text(kNeedAdminText);
   CDualString caption(kNeedAdminCaption);
   (void)parts.script->GetString("IDS_NEED_ADMIN", &text);  // the default stays when missing
@@ -47,10 +64,14 @@ ElementOutcome RunElement(const RunLoopParts& parts, CScriptNode* element, CScri
                       CActionProgress* progress) {
   const char* name = element->GetName();
   progress->name.Assign(name ? name : "", kCodePageUtf8);
+  CSetupLog& log = LogOf(parts);
+  const unsigned number = progress->completed + 1;
   std::unique_ptr<CAction> action(parts.factory->CreateAction(element));
   if (!action) {
     progress->executed = 0;
     progress->result = -1;
+    log.Write("Action %u of %u: %s is no action kind: the run stops", number,
+              static_cast<unsigned>(progress->total), progress->name.Narrow());
     (void)Report(callback, progress, userData);  // the run ends whatever it answers
     return Ends(kErrNotFound);
   }
@@ -58,17 +79,36 @@ ElementOutcome RunElement(const RunLoopParts& parts, CScriptNode* element, CScri
     progress->executed = 0;
     progress->result = 0;
     const ResultCode described = action->Describe(descriptions, parts.context, &progress->description);
-    if (described != kOk) return Ends(described);
-    if (Report(callback, progress, userData) == ProgressStop) return Ends(kErrStoppedByCallback);
+    if (described != kOk) {
+      log.Write("Action %u of %u: %s has no description: %s: the run stops", number,
+                static_cast<unsigned>(progress->total), progress->name.Narrow(),
+                DescribeResultCode(described).c_str());
+      return Ends(described);
+    }
+    if (Report(callback, progress, userData) == ProgressStop) {
+      log.Write("Action %u of %u: %s \"%s\": stopped before it ran", number,
+                static_cast<unsigned>(progress->total), progress->name.Narrow(),
+                Utf8(progress->description).c_str());
+      return Ends(kErrStoppedByCallback);
+    }
 
+    const uint64_t started = log.Milliseconds();
     const ResultCode executed = action->Execute(parts.context);
+    const unsigned duration = static_cast<unsigned>(log.Milliseconds() - started);
     progress->result = static_cast<int32_t>(executed);
     progress->executed = 1;
     ++progress->completed;
+    // Written before the callback, which may start work of its own.
+    log.Write("Action %u of %u: %s \"%s\": %s, %u ms", number,
+              static_cast<unsigned>(progress->total), progress->name.Narrow(),
+              Utf8(progress->description).c_str(), DescribeResultCode(executed).c_str(), duration);
     // Without a callback nobody judges a failure: the run goes on, and its
     // result is the last execution's.
+    const int32_t answer = callback ? callback(progress, userData) : ProgressGoOn;
+    if (const char* verdict = Verdict(executed, callback != nullptr, answer)) {
+      log.Write("Action %u of %u: %s", number, static_cast<unsigned>(progress->total), verdict);
+    }
     if (!callback) return {executed, false};
-    const int32_t answer = callback(progress, userData);
     if (answer == ProgressRepeat) {
       --progress->completed;
       continue;
@@ -121,10 +161,14 @@ int RunActionList(const RunLoopParts& parts, ProgressCallback callback, CPropert
     if (listName) list = parts.script->FindElement(kActionElement, listName);
     if (!list) result = kErrNotFound;
   }
+  CSetupLog& log = LogOf(parts);
   if (list) {
     progress.total = list->GetCount();
+    log.Write("Action list \"%s\": %u actions", ActionListName(parts.context->listSelector),
+              static_cast<unsigned>(progress.total));
     for (uint32_t i = 0; i < list->GetCount(); ++i) {
       if (CancelRequested(parts)) {
+        log.Write("Cancelled before action %u", static_cast<unsigned>(i + 1));
         result = kOk;
         break;
       }
@@ -134,6 +178,13 @@ int RunActionList(const RunLoopParts& parts, ProgressCallback callback, CPropert
       if (outcome.endsRun) break;
     }
   }
+  if (descriptions && !list) {
+    log.Write("No action list for the run mode %s", RunModeName(static_cast<SetupMode>(
+                                                        parts.context->listSelector)));
+  } else if (!descriptions && result == kErrNotFound) {
+    log.Write("The script has no ActionDescString section");
+  }
+  log.Write("The action list ended: %s", DescribeResultCode(result).c_str());
   if (resultOut) *resultOut = result;
   return result == kOk ? 1 : 0;
 }
@@ -142,12 +193,28 @@ int RunFinishList(const RunLoopParts& parts) {
   const char* listName = FinishListName(parts.context->listSelector);
   std::unique_ptr<CScriptNode> list =
       listName ? parts.script->FindElement(kActionElement, listName) : nullptr;
-  if (!list) return 0;
+  CSetupLog& log = LogOf(parts);
+  if (!list) {
+    log.Write("No finishing list for the run mode %s",
+              RunModeName(static_cast<SetupMode>(parts.context->listSelector)));
+    return 0;
+  }
   for (uint32_t i = 0; i < list->GetCount(); ++i) {
     if (CancelRequested(parts)) return 1;
-    std::unique_ptr<CAction> action(parts.factory->CreateAction(list->ChildAt(i)));
-    if (!action) continue;
-    if (action->Execute(parts.context) != kOk) return 0;
+    CScriptNode* element = list->ChildAt(i);
+    const char* name = element->GetName();
+    std::unique_ptr<CAction> action(parts.factory->CreateAction(element));
+    if (!action) {
+      log.Write("Finishing action %s is no action kind: skipped", name ? name : "");
+      continue;
+    }
+    const uint64_t started = log.Milliseconds();
+    const ResultCode executed = action->Execute(parts.context);
+    log.Write("Finishing action %s: %s, %u ms%s", name ? name : "",
+              DescribeResultCode(executed).c_str(),
+              static_cast<unsigned>(log.Milliseconds() - started),
+              executed == kOk ? "" : ", failed: the list stops");
+    if (executed != kOk) return 0;
   }
   return 1;
 }

@@ -14,6 +14,7 @@ class CActionFactory;
 class CPropertyBag;
 class CScriptNode;
 class CSetupContext;
+class CSetupLog;
 class CSetupScript;
 
 // What the callback sees of the run.
@@ -53,6 +54,11 @@ struct RunLoopParts {
   CSetupContext* context = nullptr;
   const volatile int32_t* cancelFlag = nullptr;
   CRunEnvironment* environment = nullptr;
+  // Where each action's outcome is written; may be null.
+  CSetupLog* log = nullptr;
+  // A quiet run shows no message: its failures are in the log and the
+  // exit code.
+  bool quiet = false;
 };
 
 // The action list and finishing list for a list selector; null when the

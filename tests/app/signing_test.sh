@@ -80,7 +80,9 @@ install_dirs=("$WINEPREFIX/drive_c/Program Files (x86)/SetupUiTest/Planted"
               "$WINEPREFIX/drive_c/Program Files/SetupUiTest/Planted")
 installed() { [ -f "${install_dirs[0]}/installed.txt" ] || [ -f "${install_dirs[1]}/installed.txt" ]; }
 rm -rf "${install_dirs[@]}"
-wine "$work/damaged.exe" /S </dev/null >run-damaged.log 2>&1
+# Quiet, as a deployment tool runs it: the damaged setup's message would
+# otherwise wait for a person.
+wine "$work/damaged.exe" /QUIET </dev/null >run-damaged.log 2>&1
 rc=$?
 [ $rc -eq 67 ] || { tr -d '\r' <run-damaged.log; fail "the damaged setup exited with $rc, not 1603's low byte 67"; }
 installed && fail "the damaged setup installed"

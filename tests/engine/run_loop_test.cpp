@@ -9,6 +9,8 @@
 #include "actions/action_factory.h"
 #include "base/setup_context.h"
 #include "engine/property_bag.h"
+#include "engine/setup_log.h"
+#include "recording_log.h"
 #include "script/setup_script.h"
 
 namespace {
@@ -116,6 +118,8 @@ class RunLoopTest : public ::testing::Test {
     parts.context = &context_;
     parts.cancelFlag = &gCancelFlag;
     parts.environment = &environment_;
+    parts.log = &log_;
+    parts.quiet = quiet_;
     return parts;
   }
   int Run(bool withCallback = true) {
@@ -130,6 +134,8 @@ class RunLoopTest : public ::testing::Test {
   Seen seen_;
   Seen* seenAddress_ = &seen_;
   ResultCode result_ = 0x12345678;
+  CSetupLog log_;  // opened by the tests that read it
+  bool quiet_ = false;
 };
 
 TEST_F(RunLoopTest, EachActionIsReportedBeforeAndAfterItsExecution) {
@@ -323,6 +329,96 @@ TEST_F(RunLoopTest, TheFinishingListSkipsUnknownElementsAndStopsAtAFailure) {
   ASSERT_TRUE(Load(kDescriptions));
   gCancelFlag = 0;
   EXPECT_EQ(0, RunFinishList(Parts()));  // no such list
+}
+
+}  // namespace
+
+namespace {
+
+// The administrator's log: one line per action with its description,
+// result, duration and what the run made of a failure.
+TEST_F(RunLoopTest, TheLogTellsEachActionsOutcome) {
+  const struct {
+    const char* what;
+    const char* elements;
+    std::vector<int32_t> answers;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"a failure tolerated, one that stops",
+       "<Step id=\"1\"/><Step id=\"2\" result=\"5\"/><Step id=\"3\" result=\"3764387848\"/>",
+       {ProgressGoOn, ProgressGoOn, ProgressGoOn, ProgressGoOn, ProgressGoOn, ProgressStop},
+       {"Action list \"Insall\": 3 actions",
+        "Action 1 of 3: Step \"step 1\": 0x00000000 success, 7 ms",
+        "Action 2 of 3: Step \"step 2\": 0x00000005 Windows error, 7 ms",
+        "Action 2 of 3: failure tolerated: the run goes on",
+        "Action 3 of 3: Step \"step 3\": 0xE0600008 item not found, 7 ms",
+        "Action 3 of 3: failed: the run stops",
+        "The action list ended: 0xE0603007 stopped by the progress callback"}},
+      {"a repeat",
+       "<Step id=\"1\" result=\"5\" failures=\"1\"/>",
+       {ProgressGoOn, ProgressRepeat},
+       {"Action list \"Insall\": 1 actions",
+        "Action 1 of 1: Step \"step 1\": 0x00000005 Windows error, 7 ms",
+        "Action 1 of 1: repeated",
+        "Action 1 of 1: Step \"step 1\": 0x00000000 success, 7 ms",
+        "The action list ended: 0x00000000 success"}},
+      {"stopped before it ran",
+       "<Step id=\"1\"/>",
+       {ProgressStop},
+       {"Action list \"Insall\": 1 actions", "Action 1 of 1: Step \"step 1\": stopped before it ran",
+        "The action list ended: 0xE0603007 stopped by the progress callback"}},
+      {"no such kind",
+       "<Step id=\"1\"/><Unknown/>",
+       {},
+       {"Action list \"Insall\": 2 actions",
+        "Action 1 of 2: Step \"step 1\": 0x00000000 success, 7 ms",
+        "Action 2 of 2: Unknown is no action kind: the run stops",
+        "The action list ended: 0xE0600008 item not found"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> lines;
+    log_test::Record(&log_, &lines);
+    seen_ = Seen();
+    seen_.answers = c.answers;
+    ASSERT_TRUE(LoadInstallList(c.elements));
+    (void)Run();
+    EXPECT_EQ(c.lines, log_test::Texts(lines));
+  }
+}
+
+TEST_F(RunLoopTest, TheLogTellsEachFinishingActionsOutcome) {
+  std::vector<std::string> lines;
+  log_test::Record(&log_, &lines);
+  ASSERT_TRUE(Load("<Action name=\"Install Finish\"><Unknown/><Step id=\"1\"/>"
+                   "<Step id=\"2\" result=\"9\"/><Step id=\"3\"/></Action>"));
+  EXPECT_EQ(0, RunFinishList(Parts()));
+  EXPECT_EQ((std::vector<std::string>{"Finishing action Unknown is no action kind: skipped",
+                                      "Finishing action Step: 0x00000000 success, 7 ms",
+                                      "Finishing action Step: 0x00000009 Windows error, 7 ms, "
+                                      "failed: the list stops"}),
+            log_test::Texts(lines));
+}
+
+// A quiet run shows no message: not being an administrator is in the log
+// and in the result.
+TEST_F(RunLoopTest, WithoutAdministratorRightsAQuietRunOnlyLogs) {
+  environment_.admin = false;
+  for (bool quiet : {false, true}) {
+    SCOPED_TRACE(quiet ? "quiet" : "shown");
+    std::vector<std::string> lines;
+    log_test::Record(&log_, &lines);
+    environment_.messages.clear();
+    quiet_ = quiet;
+    ASSERT_TRUE(LoadInstallList("<Step id=\"1\"/>"));
+    EXPECT_EQ(0, Run());
+    EXPECT_EQ(kErrGeneral, result_);
+    EXPECT_EQ(quiet ? 0u : 1u, environment_.messages.size());
+    EXPECT_EQ((std::vector<std::string>{"Not running with administrator rights: no action runs",
+                                        "The action list ended: 0xE0FFFFFF general failure"}),
+              log_test::Texts(lines));
+    EXPECT_TRUE(gLog.empty());
+  }
 }
 
 }  // namespace

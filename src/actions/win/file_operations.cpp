@@ -4,6 +4,8 @@
 
 #include <shlwapi.h>
 
+#include <new>
+
 #include "actions/win/process_operations.h"
 #include "base/file_system.h"
 #include "base/text_buffer.h"
@@ -27,10 +29,26 @@ bool IsEmpty(const wchar_t* text) { return !text || !*text; }
 // Every deferral of this process, whoever asked for it.
 volatile LONG gRestartDeferrals = 0;
 
+// What each move left to the next restart was, for the log; the worker
+// writes it while the main thread may read it. Never freed: the engine's
+// clean-up while the program's statics go may still defer.
+SRWLOCK gJournalLock = SRWLOCK_INIT;
+std::vector<RestartDeferral>* gJournal = nullptr;
+
+// Moves (or, without a target, deletes) at the next restart and notes it.
+bool DeferMove(const wchar_t* path, const wchar_t* target, DWORD flags) {
+  if (!::MoveFileExW(path, target, MOVEFILE_DELAY_UNTIL_REBOOT | flags)) return false;
+  ::AcquireSRWLockExclusive(&gJournalLock);
+  if (!gJournal) gJournal = new (std::nothrow) std::vector<RestartDeferral>();
+  if (gJournal) gJournal->push_back({path, target ? target : L""});
+  ::ReleaseSRWLockExclusive(&gJournalLock);
+  return true;
+}
+
 // Each way of leaving work to the next restart ends here: a file moved or
 // staged now is removed then.
 bool ScheduleDelete(const wchar_t* path) {
-  if (!::MoveFileExW(path, nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) return false;
+  if (!DeferMove(path, nullptr, 0)) return false;
   ::InterlockedIncrement(&gRestartDeferrals);
   return true;
 }
@@ -79,8 +97,7 @@ ResultCode ReplaceLockedTarget(const wchar_t* source, const wchar_t* target) {
   }
   if (!::CopyFileW(source, discard.Get(), FALSE)) return LastErrorOrFailure();
   if (!ScheduleDelete(target)) return LastErrorOrFailure();
-  if (!::MoveFileExW(discard.Get(), target, MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING))
-    return LastErrorOrFailure();
+  if (!DeferMove(discard.Get(), target, MOVEFILE_REPLACE_EXISTING)) return LastErrorOrFailure();
   return kOk;
 }
 
@@ -108,8 +125,7 @@ ResultCode MoveAsideUntilRestart(const wchar_t* file, int* deferred) {
   if (!::GetTempFileNameW(holding.Get(), L"_@", 0, unique.Data())) return LastErrorOrFailure();
   if (!::MoveFileExW(file, unique.Get(), MOVEFILE_REPLACE_EXISTING)) {
     if (!::DeleteFileW(unique.Get())) return LastErrorOrFailure();
-    if (!::MoveFileExW(file, unique.Get(), MOVEFILE_DELAY_UNTIL_REBOOT))
-      return LastErrorOrFailure();
+    if (!DeferMove(file, unique.Get(), 0)) return LastErrorOrFailure();
   }
   if (!ScheduleDelete(unique.Get())) return LastErrorOrFailure();
   MarkDeferred(deferred);
@@ -253,6 +269,14 @@ ResultCode DeleteDirectoryTree(const wchar_t* directory, int* deferred) {
   if (!ScheduleDelete(directory)) return LastErrorOrFailure();
   MarkDeferred(deferred);
   return result;
+}
+
+size_t RestartDeferralsSince(size_t from, std::vector<RestartDeferral>* out) {
+  ::AcquireSRWLockShared(&gJournalLock);
+  const size_t count = gJournal ? gJournal->size() : 0;
+  for (size_t i = from; out && i < count; ++i) out->push_back((*gJournal)[i]);
+  ::ReleaseSRWLockShared(&gJournalLock);
+  return count;
 }
 
 uint32_t RestartDeferralCount() {

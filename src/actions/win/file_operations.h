@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/result_codes.h"
 #include "base/setup_context.h"
@@ -45,3 +46,12 @@ std::wstring NormalizeDirPath(const wchar_t* path);
 // next restart in this process so far. A caller that wants to know whether
 // some work of its own was deferred compares two readings.
 uint32_t RestartDeferralCount();
+
+// One move left to the next restart: `target` empty for a deletion.
+struct RestartDeferral {
+  std::wstring path;
+  std::wstring target;
+};
+// Appends the moves left to the next restart in this process from the
+// `from`-th on to `out`, and answers how many there are in all.
+size_t RestartDeferralsSince(size_t from, std::vector<RestartDeferral>* out);

@@ -26,6 +26,10 @@ struct BrowserMessage {
   const wchar_t* caption;
 };
 const BrowserMessage* BrowserRunningMessage(uint32_t languageCode);
+// The message for a setup whose package does not match its digest; English
+// for languages without texts of their own, since the user must learn why
+// setup ended.
+const BrowserMessage* DamagedSetupMessage(uint32_t languageCode);
 
 // Runs the program and answers its exit code (see ExitCodeFor).
 uint32_t RunSetupProgram(HINSTANCE instance, const SetupAppParts& parts);

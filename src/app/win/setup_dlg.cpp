@@ -7,6 +7,7 @@
 #include "base/dual_string.h"
 #include "engine/property_bag.h"
 #include "engine/run_loop.h"
+#include "engine/setup_log.h"
 #include "engine/win/setup_engine.h"
 
 const wchar_t kLogoRelativePath[] =
@@ -24,6 +25,19 @@ HICON LoadAppIcon(HINSTANCE instance, int metricX, int metricY) {
 }
 
 }  // namespace
+
+void LogNewDeferrals(CSetupLog* log, size_t* seen) {
+  std::vector<RestartDeferral> deferrals;
+  *seen = RestartDeferralsSince(*seen, &deferrals);
+  for (const RestartDeferral& deferral : deferrals) {
+    if (deferral.target.empty()) {
+      log->Write("Left to the next restart: delete %s", Utf8(deferral.path.c_str()).c_str());
+    } else {
+      log->Write("Left to the next restart: move %s to %s", Utf8(deferral.path.c_str()).c_str(),
+                 Utf8(deferral.target.c_str()).c_str());
+    }
+  }
+}
 
 CSetupDlg::CSetupDlg(HINSTANCE instance, CSetupEngine* engine)
     : CDialogWindow(instance, IDD_SETUP_DIALOG),
@@ -55,6 +69,7 @@ void CSetupDlg::Show(int id, bool shown) { ::ShowWindow(Item(id), shown ? SW_SHO
 
 BOOL CSetupDlg::OnInitDialog() {
   deferralsBefore_ = RestartDeferralCount();
+  deferralsLogged_ = RestartDeferralsSince(0, nullptr);
   cancelRequested_ = 0;
   setupState_ = 0;
   ::SendMessageW(Window(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_.Get()));
@@ -67,6 +82,7 @@ BOOL CSetupDlg::OnInitDialog() {
   }
   if (engine_->CheckSingleInstance(nullptr) == 0) {
     CDualString caption, text;
+    engine_->Log().Write("Another instance of this product's setup is running");
     if (LookUp("IDS_MAIN_UI_INSTALL_TITLE", &caption) && LookUp("IDS_INSTANCE_EXISTED", &text)) {
       ::MessageBoxW(Window(), text.Wide(), caption.Wide(), kErrorStyle);
     }
@@ -95,6 +111,8 @@ BOOL CSetupDlg::OnInitDialog() {
           LookUp(check == SameVersion ? "IDS_INSTAL_EQUAL_WARNING" : "IDS_INSTAL_HIGHER_WARNING",
                  &text);
       if (!asked || ::MessageBoxW(Window(), text.Wide(), caption.Wide(), kQuestionStyle) != IDYES) {
+        engine_->Log().Write("%s is installed: not installing over it",
+                             check == SameVersion ? "The same version" : "A newer version");
         EndWith(SetupEnd::Declined);
         Close(IDCANCEL);
         return FALSE;
@@ -116,6 +134,7 @@ BOOL CSetupDlg::OnInitDialog() {
   ::SendMessageW(Item(IDC_PROGRESS_BAR), PBM_SETRANGE, 0, MAKELPARAM(0, 100));
   if (!finishFound) {
     // Without a text for Finish the dialog could not end the run it starts.
+    engine_->Log().Write("The setup script has no IDS_BTN_FININSH: setup ends");
     EndWith(SetupEnd::Failed);
     Close(IDCANCEL);
     return FALSE;
@@ -254,6 +273,7 @@ DWORD CSetupDlg::RunWorker() {
   DWORD exitCode = succeeded ? 1 : 0;
   NoteDeferrals();
   if (cancelRequested_ == 1) {
+    engine_->Log().Write("Cancelled by the user");
     EndWith(SetupEnd::Declined);
     ::PostMessageW(Window(), WM_QUIT, 0, 0);
     exitCode = static_cast<DWORD>(-1);
@@ -276,6 +296,7 @@ DWORD CSetupDlg::RunWorker() {
 }
 
 void CSetupDlg::NoteDeferrals() {
+  LogNewDeferrals(&engine_->Log(), &deferralsLogged_);
   if (RestartDeferralCount() != deferralsBefore_) restartNeeded_ = 1;
 }
 

@@ -15,6 +15,7 @@ class CActionProgress;
 class CDualString;
 class CPropertyBag;
 class CSetupEngine;
+class CSetupLog;
 
 // The step that belongs right after the second-to-last action of a list
 // (the browser's root certificate); its answer is not looked at.
@@ -23,6 +24,10 @@ using LateStep = int (*)();
 // Paints the product logo into a rectangle of a DC; false when the file
 // cannot be drawn.
 using LogoPainter = bool (*)(HDC dc, const RECT& rect, const wchar_t* pngPath);
+
+// Writes the moves left to the next restart since the `*seen`-th to the
+// log, and moves `*seen` on.
+void LogNewDeferrals(CSetupLog* log, size_t* seen);
 
 // Where the product's logo lies below the extraction root.
 extern const wchar_t kLogoRelativePath[];
@@ -97,4 +102,5 @@ class CSetupDlg : public CDialogWindow, private CProgressView {
   volatile int32_t end_ = static_cast<int32_t>(SetupEnd::Declined);
   volatile int32_t restartNeeded_ = 0;
   uint32_t deferralsBefore_ = 0;
+  size_t deferralsLogged_ = 0;
 };

@@ -9,6 +9,7 @@
 #include "actions/win/process_operations.h"
 #include "base/win/scoped_handle.h"
 #include "engine/command_line.h"
+#include "engine/win/log_file.h"
 #include "engine/win/private_directory.h"
 #include "engine/win/setup_engine.h"
 
@@ -29,15 +30,59 @@ std::wstring ProgramPath() {
   return length == 0 || length > MAX_PATH ? std::wstring() : std::wstring(path, length);
 }
 
+// Runs the copy hidden and waits for it: a quiet launcher ends with the
+// copy's exit code.
+bool RunCopyAndWait(const std::wstring& copy, const std::wstring& arguments, uint32_t* exitCode) {
+  std::wstring command = QuoteArgument(copy) + L" " + arguments;
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_HIDE;
+  PROCESS_INFORMATION started = {};
+  if (!::CreateProcessW(copy.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &started)) {
+    return false;
+  }
+  ScopedHandle process(started.hProcess);
+  ScopedHandle thread(started.hThread);
+  DWORD code = 0;
+  if (::WaitForSingleObject(process.Get(), INFINITE) != WAIT_OBJECT_0 ||
+      !::GetExitCodeProcess(process.Get(), &code)) {
+    return false;
+  }
+  *exitCode = code;
+  return true;
+}
+
 }  // namespace
 
 int CSetupEngine::HandleCmdLine(int32_t* relaunched) {
   if (relaunched) *relaunched = 0;
   const CommandLineChoice choice = ParseCommandLine(ProcessArguments(), ProgramPath());
-  SetRunState(choice.mode, choice.silent, choice.uninstallCopy, choice.selfDeletePermitted);
+  SetRunState(choice.mode, choice.silent, choice.uninstallCopy, choice.selfDeletePermitted,
+              choice.quiet);
+  if (!choice.logPath.empty()) {
+    (void)OpenLog(choice.logPath);  // a log that cannot be opened stops nothing
+    WriteRunFacts(&log_, runMode_, choice.silent, choice.quiet);
+  }
   if (runMode_ != ModeUninstallLauncher) return 1;
   if (relaunched) *relaunched = 1;
-  return RelaunchAsUninstallCopy();
+  const int started = RelaunchAsUninstallCopy();
+  if (!started) log_.Write("The uninstaller's copy could not be made or started");
+  return started;
+}
+
+bool CSetupEngine::OpenLog(const std::wstring& path) {
+  const std::wstring resolved = ResolveAgainst(startDirectory_, path);
+  // The full path without "." and "..", which the copy is handed on.
+  wchar_t full[1024] = {};
+  const DWORD length = ::GetFullPathNameW(resolved.c_str(), 1024, full, nullptr);
+  const std::wstring absolute = length && length < 1024 ? std::wstring(full, length) : resolved;
+  std::unique_ptr<CLogSink> sink = OpenLogFile(absolute);
+  if (!sink) return false;
+  log_.Open(std::move(sink), SystemLogClock());
+  logPath_ = absolute;
+  return true;
 }
 
 // The copy lives in a fresh private directory of its own (see
@@ -57,6 +102,9 @@ int CSetupEngine::RelaunchAsUninstallCopy() {
     (void)DeleteDirectoryTree(directory.c_str());
     return 0;
   }
-  const std::wstring arguments = UninstallCopyArguments(silent_ != 0);
-  return RunProgram(copy.c_str(), arguments.c_str(), silent_ != 0, 0) == kOk ? 1 : 0;
+  const std::wstring arguments = UninstallCopyArguments(silent_ != 0, quiet_, logPath_);
+  log_.Write("Handing the uninstallation to %s %s", Utf8(copy.c_str()).c_str(),
+             Utf8(arguments.c_str()).c_str());
+  if (!quiet_) return RunProgram(copy.c_str(), arguments.c_str(), silent_ != 0, 0) == kOk ? 1 : 0;
+  return RunCopyAndWait(copy, arguments, &relaunchExitCode_) ? 1 : 0;
 }

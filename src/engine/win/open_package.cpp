@@ -64,6 +64,7 @@ int CSetupEngine::OpenPackage(uint16_t resourceId, const wchar_t* scriptPath) {
     if (CheckPackageIntegrity(bytes, length, digest, digestLength) ==
         PackageIntegrity::kDamaged) {
       packageDamaged_ = true;
+      log_.Write("The setup file is damaged: its package does not match its digest");
       return 0;
     }
   }
@@ -74,33 +75,49 @@ int CSetupEngine::OpenPackage(uint16_t resourceId, const wchar_t* scriptPath) {
   if (!reuse) {
     std::wstring root;
     if (CreatePrivateDirectory(ExtractionDirectoryName, IsProcessElevated(), &root) != kOk) {
+      log_.Write("No extraction directory could be made");
       return 0;
     }
     context_.extractionRoot.Assign(root.c_str());
   }
 
-  if (!loaded) return 0;
+  if (!loaded) {
+    log_.Write("The setup program carries no package");
+    return 0;
+  }
   CPackageReader reader;
   reader.Attach(bytes, length);
   PackageEntryList entries;
   if (reader.ReadFileList(&entries) != kOk ||
       !reader.Extract(entries, L"", context_.extractionRoot.Wide())) {
+    log_.Write("The package could not be extracted to %s", Utf8(context_.extractionRoot).c_str());
     return 0;
   }
 
   const std::wstring script = std::wstring(context_.extractionRoot.Wide()) + scriptPath;
-  if (script_.Load(script.c_str()) != kOk) return 0;
-  (void)script_.DefinePathMacros(AnsiNamableRoot(context_.extractionRoot).Ansi());
-  if (script_.Expand() != kOk) return 0;
+  bool scriptRead = script_.Load(script.c_str()) == kOk;
+  if (scriptRead) {
+    (void)script_.DefinePathMacros(AnsiNamableRoot(context_.extractionRoot).Ansi());
+    scriptRead = script_.Expand() == kOk;
+  }
+  if (!scriptRead) {
+    log_.Write("The setup script could not be read: %s", Utf8(script.c_str()).c_str());
+    return 0;
+  }
 
   for (const ProductValue& value : kProductValues) {
     CDualString text;
-    if (script_.GetString(value.key, &text) != kOk) return 0;
+    if (script_.GetString(value.key, &text) != kOk) {
+      log_.Write("The setup script has no %s", value.key);
+      return 0;
+    }
     if (value.field) {
       context_.*value.field = text;
     } else if (ParseVersionParts(text.Wide(), &context_.version) != 0) {
+      log_.Write("The setup script's Version is no four-part version: %s", Utf8(text).c_str());
       return 0;
     }
   }
+  log_.WriteProduct(context_);
   return 1;
 }

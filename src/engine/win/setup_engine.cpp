@@ -15,9 +15,18 @@ LanguageCode SystemLanguage() {
   return code;
 }
 
+std::wstring CurrentDirectory() {
+  const DWORD length = ::GetCurrentDirectoryW(0, nullptr);
+  if (length == 0) return std::wstring();
+  std::wstring directory(length, L'\0');
+  const DWORD written = ::GetCurrentDirectoryW(length, &directory[0]);
+  directory.resize(written < length ? written : 0);
+  return directory;
+}
+
 }  // namespace
 
-CSetupEngine::CSetupEngine() : script_(SystemLanguage()) {
+CSetupEngine::CSetupEngine() : script_(SystemLanguage()), startDirectory_(CurrentDirectory()) {
   (void)StartBaseLibrary();  // stopped by the application, not here
   factory_.reset(new (std::nothrow) CActionFactory());
   UseTempDirAsCurrent();
@@ -61,7 +70,8 @@ int CSetupEngine::CompareInstalledVersion(VersionCheck* out) {
 }
 
 void CSetupEngine::SetRunState(SetupMode mode, bool silent, bool uninstallCopy,
-                               bool selfDeletePermitted) {
+                               bool selfDeletePermitted, bool quiet) {
+  quiet_ = quiet;
   runMode_ = mode;
   context_.listSelector = mode;
   silent_ = silent ? 1 : 0;
@@ -78,6 +88,8 @@ RunLoopParts CSetupEngine::Parts() {
   parts.context = &context_;
   parts.cancelFlag = &cancelFlag_;
   parts.environment = Environment();
+  parts.log = &log_;
+  parts.quiet = quiet_;
   return parts;
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "actions/action_factory.h"
 #include "base/dual_string.h"
@@ -14,6 +15,7 @@
 #include "base/win/scoped_handle.h"
 #include "engine/installed_record.h"
 #include "engine/run_loop.h"
+#include "engine/setup_log.h"
 #include "script/setup_script.h"
 
 // The system calls of the self-deletion, in the order they must come; tests
@@ -45,8 +47,11 @@ class CSetupEngine {
   // the work went to that copy and this process should end quietly.
   int HandleCmdLine(int32_t* relaunched);
   // Copies the program into a fresh private directory and starts the copy
-  // as the uninstaller. Nonzero when it was started.
+  // as the uninstaller. Nonzero when it was started. A quiet launcher
+  // waits for the copy, so that a deployment tool learns the outcome.
   int RelaunchAsUninstallCopy();
+  // The copy's exit code when a quiet launcher waited for it, else 0.
+  uint32_t RelaunchExitCode() const { return relaunchExitCode_; }
 
   // Extracts the package resource `resourceId` into the extraction
   // directory, loads `scriptPath` (relative to it, starting with "\"),
@@ -88,6 +93,13 @@ class CSetupEngine {
 
   SetupMode RunMode() const { return runMode_; }
   bool IsSilent() const { return silent_ != 0; }
+  // No window, no message, no question: what a deployment tool asks for.
+  bool IsQuiet() const { return quiet_; }
+  // The log named on the command line; it writes nothing without one.
+  CSetupLog& Log() { return log_; }
+  // The current directory when the engine was made, before it moved to the
+  // temporary directory: relative paths of the command line start there.
+  const std::wstring& StartDirectory() const { return startDirectory_; }
   bool IsUninstallCopy() const { return uninstallCopy_ != 0; }
   CSetupContext* Context() { return &context_; }
   CSetupScript* Script() { return &script_; }
@@ -97,7 +109,13 @@ class CSetupEngine {
   uint32_t SelfDeleteProcessId() const { return selfDeleteProcessId_; }
 
   // For tests and tools: the run state HandleCmdLine would choose.
-  void SetRunState(SetupMode mode, bool silent, bool uninstallCopy, bool selfDeletePermitted);
+  void SetRunState(SetupMode mode, bool silent, bool uninstallCopy, bool selfDeletePermitted,
+                   bool quiet = false);
+  // Appends to the log at `path` (relative to the start directory) from now
+  // on. False, and no log, when it cannot be opened: setup goes on.
+  [[nodiscard]] bool OpenLog(const std::wstring& path);
+  // The log's absolute path; empty without a log.
+  const std::wstring& LogPath() const { return logPath_; }
 
  protected:
   // The machine as the run loop and the self-deletion see it; tests
@@ -119,6 +137,11 @@ class CSetupEngine {
   int32_t silent_ = 0;
   uint32_t selfDeleteProcessId_ = 0;
   bool packageDamaged_ = false;
+  bool quiet_ = false;
+  uint32_t relaunchExitCode_ = 0;
+  std::wstring startDirectory_;
+  std::wstring logPath_;
+  CSetupLog log_;
 };
 
 // The one engine of the process, created on the first call and destroyed

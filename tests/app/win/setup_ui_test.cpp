@@ -18,6 +18,7 @@
 #include "engine/property_bag.h"
 #include "engine/run_loop.h"
 #include "screenshot.h"
+#include "setup_runs.h"
 #include "ui_driver.h"
 #include "ui_test_names.h"
 
@@ -46,6 +47,8 @@ struct Texts {
   const wchar_t* instance;
   const wchar_t* equal;
   const wchar_t* browser;
+  const wchar_t* damaged;
+  const wchar_t* errorCaption;
 };
 
 const Texts kTexts[] = {
@@ -53,18 +56,21 @@ const Texts kTexts[] = {
      L"将从计算机中删除五步测试。", L"安装", L"卸载", L"取消",
      L"完成", L"正在安装，请稍候……", L"安装完成。", L"安装失败。", L"卸载完成。", L"卸载失败。",
      L"安装程序已在运行。", L"已安装相同版本，是否重新安装？",
-     L"检测程序发现有火狐或谷歌浏览器在运行，请关闭浏览器，重新运行安装"},
+     L"检测程序发现有火狐或谷歌浏览器在运行，请关闭浏览器，重新运行安装",
+     L"安装程序文件已损坏，请重新下载。", L"错误"},
     {L"Five Steps Setup", L"Five Steps Removal", L"Welcome to Five Steps. Press Install to go on.",
      L"Five Steps will be removed from this computer.", L"Install", L"Uninstall", L"Cancel", L"Finish", L"Installing, please wait...", L"Installation complete.",
      L"Installation failed.", L"Removal complete.", L"Removal failed.",
      L"Setup is already running.", L"This version is installed already. Install it again?",
      L"The detecion program found that FireFox or Google browse was running,please close the "
-     L"browser and reinstall"},
+     L"browser and reinstall",
+     L"The setup file is damaged. Please download it again.", L"ERROR"},
     {L"五步測試 安裝", L"五步測試 卸載", L"歡迎安裝五步測試。請點擊「安裝」繼續。",
      L"將從電腦中刪除五步測試。", L"安裝", L"卸載", L"取消",
      L"完成", L"正在安裝，請稍候……", L"安裝完成。", L"安裝失敗。", L"卸載完成。", L"卸載失敗。",
      L"安裝程式已在執行。", L"已安裝相同版本，是否重新安裝？",
-     L"檢測程序發現有火狐或谷歌瀏覽器在運行，請關閉瀏覽器，重新運行安裝"},
+     L"檢測程序發現有火狐或谷歌瀏覽器在運行，請關閉瀏覽器，重新運行安裝",
+     L"安裝程式檔案已損毀，請重新下載。", L"錯誤"},
 };
 
 constexpr wchar_t kFiveUninstallKey[] =
@@ -106,22 +112,6 @@ bool SetupSpeaksTheSystemLanguage() {
 
 std::wstring Directory(const std::wstring& path) { return path.substr(0, path.rfind(L'\\')); }
 
-std::wstring OwnDirectory() {
-  wchar_t path[MAX_PATH] = {};
-  ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-  return Directory(path);
-}
-
-std::wstring ProgramFiles() {
-  wchar_t path[MAX_PATH] = {};
-  ::SHGetFolderPathW(nullptr, CSIDL_PROGRAM_FILES, nullptr, 0, path);
-  return path;
-}
-
-bool Exists(const std::wstring& path) {
-  return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
 void RemoveTree(const std::wstring& directory) {
   (void)DeleteDirectoryTree(directory.c_str());
 }
@@ -138,33 +128,7 @@ int CountFiles(const std::wstring& directory) {
   return count;
 }
 
-// Other test programs of the prefix make and remove extraction directories
-// while these tests run: this program and the setups it starts (they inherit
-// its environment) use a temporary directory of their own.
-const bool kOwnTemporaryDirectory = [] {
-  wchar_t temp[MAX_PATH] = {};
-  ::GetTempPathW(MAX_PATH, temp);
-  const std::wstring own =
-      std::wstring(temp) + L"setup_ui_" + std::to_wstring(::GetCurrentProcessId());
-  ::CreateDirectoryW(own.c_str(), nullptr);
-  return ::SetEnvironmentVariableW(L"TMP", own.c_str()) &&
-         ::SetEnvironmentVariableW(L"TEMP", own.c_str());
-}();
-
-// The extraction directories that exist now.
-std::set<std::wstring> ExtractionDirectories() {
-  wchar_t temp[MAX_PATH] = {};
-  ::GetTempPathW(MAX_PATH, temp);
-  std::set<std::wstring> found;
-  WIN32_FIND_DATAW data;
-  HANDLE find = ::FindFirstFileW((std::wstring(temp) + L"BrannicV2Package_*").c_str(), &data);
-  if (find == INVALID_HANDLE_VALUE) return found;
-  do {
-    found.insert(data.cFileName);
-  } while (::FindNextFileW(find, &data));
-  ::FindClose(find);
-  return found;
-}
+const bool kOwnTemporaryDirectory = UseOwnTemporaryDirectory(L"setup_ui_");
 
 // A picture of the dialog in the build tree, named by language and DPI:
 // screenshots/dialog-en_us-96dpi-welcome.png.
@@ -228,13 +192,7 @@ class SetupUiTest : public ::testing::Test {
   // The installed product's record, as its uninstall entry: five's unless
   // another product's key is named.
   void WriteInstalledVersion(const wchar_t* version, const wchar_t* key = kFiveUninstallKey) {
-    HKEY opened = nullptr;
-    ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyExW(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0,
-                                               KEY_SET_VALUE | KEY_WOW64_32KEY, nullptr, &opened,
-                                               nullptr));
-    ::RegSetValueExW(opened, L"DisplayVersion", 0, REG_SZ, reinterpret_cast<const BYTE*>(version),
-                     static_cast<DWORD>((wcslen(version) + 1) * sizeof(wchar_t)));
-    ::RegCloseKey(opened);
+    ASSERT_TRUE(WriteDisplayVersion(key, version));
   }
 
   const Texts* texts_ = nullptr;
@@ -547,6 +505,29 @@ TEST_F(SetupUiTest, ASecondInstanceShowsTheInstanceMessage) {
   EXPECT_TRUE(::IsWindowVisible(dialog));
   ::PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
   EXPECT_EQ(1602u, ExitCode(&first));
+}
+
+// A setup whose package has one byte changed, as a broken download leaves
+// it: the user is asked, in the system's language, to download it again,
+// and nothing is written.
+TEST_F(SetupUiTest, ADamagedSetupAsksForANewDownloadAndWritesNothing) {
+  std::string bytes = ReadWhole(SetupProgram(L"five"));
+  const size_t at = bytes.find("payload of the five-action test product");
+  ASSERT_NE(std::string::npos, at);
+  bytes[at + 8] = static_cast<char>(bytes[at + 8] ^ 0x20);
+  const std::wstring damaged = testDir_ + L"\\damaged setup.exe";
+  ASSERT_TRUE(WriteWhole(damaged, bytes));
+  CDrivenProcess setup;
+  ASSERT_TRUE(setup.Start(damaged, L""));
+  ASSERT_TRUE(setup.WaitFor([&] { return setup.MessageBoxWindow() != nullptr; }));
+  HWND box = setup.MessageBoxWindow();
+  EXPECT_EQ(texts_->damaged, MessageBoxText(box));
+  EXPECT_EQ(texts_->errorCaption, Text(box));
+  EXPECT_EQ(nullptr, setup.Dialog());
+  ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+  EXPECT_EQ(1603u, ExitCode(&setup));
+  EXPECT_FALSE(Exists(Product(L"Five")));
+  EXPECT_EQ(before_, ExtractionDirectories());
 }
 
 // Failures the tolerance table excuses, and those it does not.

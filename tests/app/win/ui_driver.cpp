@@ -1,6 +1,9 @@
 #include "ui_driver.h"
 
 #include <commctrl.h>
+#include <tlhelp32.h>
+
+#include <set>
 
 namespace ui_test {
 
@@ -43,6 +46,40 @@ HWND FindTopWindow(DWORD processId, bool wantDialog) {
   return search.found;
 }
 
+// The process and the uninstaller copies it started ("Uninstallation_").
+std::set<DWORD> WatchedProcesses(DWORD processId) {
+  std::set<DWORD> ids = {processId};
+  ScopedHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot) return ids;
+  PROCESSENTRY32W entry = {sizeof entry};
+  for (BOOL more = ::Process32FirstW(snapshot.Get(), &entry); more;
+       more = ::Process32NextW(snapshot.Get(), &entry)) {
+    if (entry.th32ParentProcessID == processId &&
+        _wcsnicmp(entry.szExeFile, L"Uninstallation_", 15) == 0) {
+      ids.insert(entry.th32ProcessID);
+    }
+  }
+  return ids;
+}
+
+struct WindowWatch {
+  std::set<DWORD> processes;
+  std::set<HWND>* seen;
+  std::vector<std::wstring>* windows;
+};
+
+BOOL CALLBACK NoteWindow(HWND window, LPARAM parameter) {
+  WindowWatch* watch = reinterpret_cast<WindowWatch*>(parameter);
+  DWORD owner = 0;
+  ::GetWindowThreadProcessId(window, &owner);
+  if (!watch->processes.count(owner) || !watch->seen->insert(window).second) return TRUE;
+  wchar_t className[64] = {};
+  ::GetClassNameW(window, className, 64);
+  watch->windows->push_back(std::wstring(className) + L" '" + Text(window) + L"'" +
+                            (::IsWindowVisible(window) ? L" shown" : L" hidden"));
+  return TRUE;
+}
+
 BOOL CALLBACK CollectStatic(HWND window, LPARAM parameter) {
   wchar_t className[32] = {};
   ::GetClassNameW(window, className, 32);
@@ -64,12 +101,13 @@ CDrivenProcess::~CDrivenProcess() {
   }
 }
 
-bool CDrivenProcess::Start(const std::wstring& program, const std::wstring& arguments) {
+bool CDrivenProcess::Start(const std::wstring& program, const std::wstring& arguments,
+                           const std::wstring& directory) {
   std::wstring command = L"\"" + program + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
   STARTUPINFOW startup = {sizeof startup};
   PROCESS_INFORMATION started = {};
   if (!::CreateProcessW(program.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &startup, &started)) {
+                        directory.empty() ? nullptr : directory.c_str(), &startup, &started)) {
     return false;
   }
   ::CloseHandle(started.hThread);
@@ -102,6 +140,19 @@ bool CDrivenProcess::WaitFor(const std::function<bool()>& condition, DWORD patie
 bool CDrivenProcess::WaitForExit(DWORD* exitCode, DWORD patience) {
   if (::WaitForSingleObject(process_.Get(), patience) != WAIT_OBJECT_0) return false;
   return ::GetExitCodeProcess(process_.Get(), exitCode) != 0;
+}
+
+bool CDrivenProcess::WaitForExitWatchingWindows(DWORD* exitCode, std::vector<std::wstring>* windows,
+                                                DWORD patience) {
+  std::set<HWND> seen;
+  auto look = [&] {
+    WindowWatch watch{WatchedProcesses(id_), &seen, windows};
+    ::EnumWindows(NoteWindow, reinterpret_cast<LPARAM>(&watch));
+    return false;
+  };
+  (void)WaitFor(look, patience);  // ends when the process does
+  (void)look();
+  return WaitForExit(exitCode, 0);
 }
 
 HWND CDrivenProcess::Dialog() const { return FindTopWindow(id_, true); }

@@ -22,7 +22,9 @@ class CDrivenProcess {
   CDrivenProcess(const CDrivenProcess&) = delete;
   CDrivenProcess& operator=(const CDrivenProcess&) = delete;
 
-  bool Start(const std::wstring& program, const std::wstring& arguments);
+  // `directory`: the current directory it starts in; empty: this one's.
+  bool Start(const std::wstring& program, const std::wstring& arguments,
+             const std::wstring& directory = std::wstring());
   DWORD Id() const { return id_; }
   HANDLE Handle() const { return process_.Get(); }
 
@@ -32,6 +34,11 @@ class CDrivenProcess {
   bool WaitFor(const std::function<bool()>& condition, DWORD patience = kPatience);
   // The process's exit code once it has ended; false when it did not end.
   bool WaitForExit(DWORD* exitCode, DWORD patience = kPatience);
+  // The same, looking meanwhile at every top-level window, shown or not, of
+  // the process and of the uninstaller copies it starts; each one seen goes
+  // to `windows` as "class 'title'".
+  bool WaitForExitWatchingWindows(DWORD* exitCode, std::vector<std::wstring>* windows,
+                                  DWORD patience = kPatience);
 
   // The setup dialog (the top-level dialog with an Install button), or null.
   HWND Dialog() const;

@@ -1,7 +1,9 @@
 // A stand-in program for the dialog tests.
-//   ui_helper block   notes its start, tells the test it has been reached and
-//                     waits until the test lets it go: the setup's action
-//                     list stays at this action while the test looks.
+//   ui_helper block [NAME]  notes its start, tells the test it has been
+//                     reached and waits until the test lets it go: the
+//                     setup's action list stays at this action while the
+//                     test looks. NAME gives the events "NAME.Reached" and
+//                     "NAME.Go", for tests that run beside the dialog tests.
 //   ui_helper idle    waits until the test ends it (a running "browser").
 #include <windows.h>
 
@@ -27,10 +29,12 @@ void NoteStart() {
   if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
 }
 
-int Block() {
+int Block(const std::wstring& name) {
   NoteStart();
-  HANDLE reached = ::OpenEventW(EVENT_MODIFY_STATE, FALSE, ui_test::kReachedEvent);
-  HANDLE go = ::OpenEventW(SYNCHRONIZE, FALSE, ui_test::kGoEvent);
+  const std::wstring reachedName = name.empty() ? ui_test::kReachedEvent : name + L".Reached";
+  const std::wstring goName = name.empty() ? ui_test::kGoEvent : name + L".Go";
+  HANDLE reached = ::OpenEventW(EVENT_MODIFY_STATE, FALSE, reachedName.c_str());
+  HANDLE go = ::OpenEventW(SYNCHRONIZE, FALSE, goName.c_str());
   if (!reached || !go) return 3;
   ::SetEvent(reached);
   ::CloseHandle(reached);
@@ -49,7 +53,7 @@ int Idle() {
 
 int wmain(int argc, wchar_t** argv) {
   const std::wstring mode = argc > 1 ? argv[1] : L"";
-  if (mode == L"block") return Block();
+  if (mode == L"block") return Block(argc > 2 ? argv[2] : L"");
   if (mode == L"idle") return Idle();
   return 2;
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/setup_log.h"
+#include "recording_log.h"
 #include "root_cert_fixture.h"
 
 namespace {
@@ -51,6 +53,36 @@ TEST_F(RootCertStepTest, EachDatabaseOfTheProfileGetsItsTurn) {
       expected.insert(expected.end(), sql.begin(), sql.end());
     }
     EXPECT_EQ(expected, Commands());
+  }
+}
+
+// The administrator's log names the certificate, the profile and each
+// command with its outcome, in the order they ran.
+TEST_F(RootCertStepTest, TheLogNamesEachCommandAndItsOutcome) {
+  UseRecordingCertutil();
+  AddCertificate(L"VoWssRoot.cer");
+  const std::string profile = ToUtf8(MakeProfile("Profiles\\logged.default", true, true, false));
+  CSetupLog log;
+  std::vector<std::string> lines;
+  log_test::Record(&log, &lines);
+  {
+    CEnvironmentVariable logVariable(L"TOOL_PROBE_LOG", log_);
+    EXPECT_TRUE(ImportRootCertToFirefoxUnder(certDir_.Path().c_str(),
+                                             appData_.Path().wstring().c_str(), &log));
+  }
+  std::vector<std::string> commands = TurnFor(profile);
+  const std::vector<std::string> sql = TurnFor("sql:" + profile);
+  commands.insert(commands.end(), sql.begin(), sql.end());
+  const std::vector<std::string> texts = log_test::Texts(lines);
+  ASSERT_EQ(1 + commands.size(), texts.size());
+  EXPECT_EQ("Firefox step: certificate VoWssRoot.cer, profile " + profile + " (with cert9.db)",
+            texts[0]);
+  for (size_t i = 0; i < commands.size(); ++i) {
+    SCOPED_TRACE(commands[i]);
+    // The recording certutil answers -L with a listing that holds the
+    // nickname.
+    const std::string outcome = i % 3 == 2 ? ": ran, VOWSSROOT listed" : ": ran";
+    EXPECT_EQ("Firefox step: " + commands[i] + outcome, texts[1 + i]);
   }
 }
 
