@@ -40,13 +40,16 @@ reset() {
 measure() {   # setup.exe -> one line of private bytes per run
   for _ in $(seq "$RUNS"); do
     reset
-    wine "$probe" "$(winepath -w "$1")" /S | tr -d '\r' | awk '/^private_bytes_peak/ {print $2}'
+    wine "$probe" "$(winepath -w "$1")" /S | tr -d '\r' | tee -a "$BENCH_OUT/memory-runs.txt" |
+      awk '/^private_bytes_peak/ {print $2}'
   done
 }
 median() { sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
+: >"$BENCH_OUT/memory-runs.txt"
 full=$(measure "$ours/ours.exe" | median)
 bare=$(measure "$empty/empty.exe" | median)
-payload=$(du -sb "$BENCH_OUT/payload/PackageFiles" | cut -f1)
+payload=$(find "$BENCH_OUT/payload/PackageFiles" -type f -printf "%s\n" | awk "{s += \$1} END {print s}")
+echo "(each run's figures: $BENCH_OUT/memory-runs.txt)"
 echo "peak private bytes, median of $RUNS silent installs:"
 echo "  with the payload ($payload bytes): $full"
 echo "  with an empty package:            $bare"

@@ -30,13 +30,18 @@ int wmain(int argc, wchar_t** argv) {
   }
   ScopedHandle process(started.hProcess);
   ScopedHandle thread(started.hThread);
-  SIZE_T privateBytes = 0, workingSet = 0, peakWorkingSet = 0;
+  SIZE_T privateBytes = 0, reportedPeakPrivate = 0, workingSet = 0, peakWorkingSet = 0;
   for (;;) {
     PROCESS_MEMORY_COUNTERS_EX counters = {};
     counters.cb = sizeof counters;
     if (::GetProcessMemoryInfo(process.Get(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
                                sizeof counters)) {
-      if (counters.PrivateUsage > privateBytes) privateBytes = counters.PrivateUsage;
+      // Commit charge: Windows reports it twice; Wine fills only the older
+      // field for another process.
+      const SIZE_T committed =
+          counters.PrivateUsage > counters.PagefileUsage ? counters.PrivateUsage : counters.PagefileUsage;
+      if (committed > privateBytes) privateBytes = committed;
+      if (counters.PeakPagefileUsage > reportedPeakPrivate) reportedPeakPrivate = counters.PeakPagefileUsage;
       if (counters.WorkingSetSize > workingSet) workingSet = counters.WorkingSetSize;
       if (counters.PeakWorkingSetSize > peakWorkingSet) peakWorkingSet = counters.PeakWorkingSetSize;
     }
@@ -44,9 +49,10 @@ int wmain(int argc, wchar_t** argv) {
   }
   DWORD exitCode = 0;
   ::GetExitCodeProcess(process.Get(), &exitCode);
-  std::wprintf(L"private_bytes_peak %lu\nworking_set_peak %lu\nreported_peak_working_set %lu\n"
-               L"exit_code %lu\n",
-               static_cast<unsigned long>(privateBytes), static_cast<unsigned long>(workingSet),
+  std::wprintf(L"private_bytes_peak %lu\nreported_peak_private_bytes %lu\nworking_set_peak %lu\n"
+               L"reported_peak_working_set %lu\nexit_code %lu\n",
+               static_cast<unsigned long>(privateBytes),
+               static_cast<unsigned long>(reportedPeakPrivate), static_cast<unsigned long>(workingSet),
                static_cast<unsigned long>(peakWorkingSet), exitCode);
   return 0;
 }

@@ -316,6 +316,7 @@ TEST_F(SampleScenario, InteractiveInstallThenTheInstalledUninstaller) {
 
   EXPECT_EQ(0u, UninstallAsTheSystemDoes());
   EXPECT_EQ(0u, ExitCode(&app)) << "the uninstallation ends the program";
+  EXPECT_FALSE(Exists(places_.uninstaller)) << "the file the system started";
   ExpectRemoved();
   // The uninstallation's list passes the step too: the profile keeps the
   // certificate.
