@@ -46,8 +46,8 @@ cat <<HOWTO
 To install the sample product under Wine (a prefix of your own; a display):
   export WINEPREFIX=\$HOME/.wine-sample WINEDEBUG=-all
   wine "$dist/SampleProduct-Setup.exe"        # the dialog; add /S for a silent run
-  wine "C:\\Program Files\\Sample Maker\\Sample Product\\SampleProduct-uninstall.exe"
-(on a 64-bit prefix the product is under "C:\\Program Files (x86)\\...").
+  wine "C:\\Program Files (x86)\\Sample Maker\\Sample Product\\SampleProduct-uninstall.exe"
+(a new prefix is 64-bit; in a 32-bit one, WINEARCH=win32, it is "C:\\Program Files\\...").
 HOWTO
 tests=$(find "$ROOT/build/win/tests" -name '*.exe' -not -path '*/wine/*' | wc -l)
 echo "The $tests test programs under build/win/tests are run by scripts/run-tests.sh."
