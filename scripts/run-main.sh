@@ -28,5 +28,26 @@ show build/win/tests/app/setup_ui_five.exe \
   "a test setup of five actions (installs under Program Files\\SetupUiTest; see README)"
 show build/win/tools/relay/qRelay.exe \
   "relay tool, shipped beside certutil in a package's PackageFiles\\CertToReg"
+show build/win/examples/sample-product/SampleProduct-Setup.exe \
+  "the sample product's setup (every action kind; see README, \"The sample product\")"
+
+# The deliverables, together in dist/.
+dist="$ROOT/dist"
+rm -rf "$dist"
+mkdir -p "$dist"
+cp "$ROOT/build/win/src/app/setup_stub.exe" "$dist/setup_stub.exe"
+cp "$ROOT/build/win/host-tools/tools/setup-pack/setup-pack" "$dist/setup-pack"
+cp "$ROOT/build/win/tools/setup-pack/setup-pack.exe" "$dist/setup-pack.exe"
+cp "$ROOT/build/win/tools/relay/qRelay.exe" "$dist/qRelay.exe"
+cp "$ROOT/build/win/examples/sample-product/SampleProduct-Setup.exe" "$dist/SampleProduct-Setup.exe"
+echo
+echo "Deliverables in dist/: $(cd "$dist" && ls | tr '\n' ' ')"
+cat <<HOWTO
+To install the sample product under Wine (a prefix of your own; a display):
+  export WINEPREFIX=\$HOME/.wine-sample WINEDEBUG=-all
+  wine "$dist/SampleProduct-Setup.exe"        # the dialog; add /S for a silent run
+  wine "C:\\Program Files (x86)\\Sample Maker\\Sample Product\\SampleProduct-uninstall.exe"
+(a new prefix is 64-bit; in a 32-bit one, WINEARCH=win32, it is "C:\\Program Files\\...").
+HOWTO
 tests=$(find "$ROOT/build/win/tests" -name '*.exe' -not -path '*/wine/*' | wc -l)
 echo "The $tests test programs under build/win/tests are run by scripts/run-tests.sh."

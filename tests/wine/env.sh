@@ -17,3 +17,19 @@ wine_env() {
   # No Mono/Gecko installers, and no desktop entries written on the host.
   export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 }
+
+# wine_create_prefix LOG: makes the prefix WINEPREFIX names afresh, with no
+# crash dialog (a crash must end the crashed program, never wait), and marks
+# it ready. Its output goes to LOG and is shown when it fails.
+wine_create_prefix() {
+  local log=$1 started
+  echo "creating the prefix $WINEPREFIX"
+  rm -rf "$WINEPREFIX"
+  started=$(date +%s)
+  wineboot -i </dev/null >"$log" 2>&1 || { cat "$log"; return 1; }
+  wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+    </dev/null >>"$log" 2>&1 || { cat "$log"; return 1; }
+  wineserver -w
+  touch "$WINEPREFIX/.ready"
+  echo "created in $(( $(date +%s) - started )) s"
+}

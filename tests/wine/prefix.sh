@@ -13,16 +13,7 @@ mkdir -p "$dir"
 case "$action" in
   up)
     if [ ! -f "$WINEPREFIX/.ready" ]; then
-      echo "creating the $prefix prefix in $WINEPREFIX"
-      rm -rf "$WINEPREFIX"
-      started=$(date +%s)
-      wineboot -i </dev/null >"$dir/$prefix-boot.log" 2>&1 || { cat "$dir/$prefix-boot.log"; exit 1; }
-      # A crash must end the crashed program, never wait for a dialog.
-      wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
-        </dev/null >>"$dir/$prefix-boot.log" 2>&1 || { cat "$dir/$prefix-boot.log"; exit 1; }
-      wineserver -w
-      touch "$WINEPREFIX/.ready"
-      echo "created in $(( $(date +%s) - started )) s"
+      wine_create_prefix "$dir/$prefix-boot.log" || exit 1
     fi
     # Kept alive for the run (and a minute after its last client, should the
     # run be cut short before "down").

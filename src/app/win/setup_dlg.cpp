@@ -17,6 +17,9 @@ namespace {
 
 constexpr UINT kQuestionStyle = MB_TOPMOST | MB_ICONINFORMATION | MB_YESNO;
 constexpr UINT kErrorStyle = MB_TOPMOST | MB_ICONERROR;
+// Where a silent installation keeps its window: left of and above any
+// monitor arrangement Windows allows.
+constexpr int kOffScreen = -32000;
 
 HICON LoadAppIcon(HINSTANCE instance, int metricX, int metricY) {
   return static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(IDI_SETUP_ICON), IMAGE_ICON,
@@ -91,7 +94,11 @@ BOOL CSetupDlg::OnInitDialog() {
     return FALSE;
   }
   if (InstallMode() && engine_->IsSilent()) {
-    ::SetWindowPos(Window(), nullptr, 0, 0, 0, 0, SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE);
+    // Empty, and off every screen as well: a window system then never maps
+    // it at all. Under Wine without a window manager, taking down a window
+    // that was mapped waits two seconds for a withdrawal nobody confirms.
+    ::SetWindowPos(Window(), nullptr, kOffScreen, kOffScreen, 0, 0,
+                   SWP_NOZORDER | SWP_NOREDRAW | SWP_NOACTIVATE);
     const LONG_PTR style = ::GetWindowLongPtrW(Window(), GWL_EXSTYLE);
     ::SetWindowLongPtrW(Window(), GWL_EXSTYLE, (style & ~WS_EX_APPWINDOW) | WS_EX_TOOLWINDOW);
     setupState_ = 1;

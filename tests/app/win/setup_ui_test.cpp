@@ -373,6 +373,13 @@ TEST_F(SetupUiTest, ASilentInstallationShowsNothingAndEndsByItself) {
     ::GetWindowRect(dialog, &rect);
     EXPECT_EQ(0, rect.right - rect.left);
     EXPECT_EQ(0, rect.bottom - rect.top);
+    // Nowhere on the screens either, so that it is never mapped: Wine
+    // without a window manager would wait 2 s for its withdrawal at the end.
+    const RECT screens = {::GetSystemMetrics(SM_XVIRTUALSCREEN), ::GetSystemMetrics(SM_YVIRTUALSCREEN),
+                          ::GetSystemMetrics(SM_XVIRTUALSCREEN) + ::GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                          ::GetSystemMetrics(SM_YVIRTUALSCREEN) + ::GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+    EXPECT_TRUE(rect.left + 1 <= screens.left || rect.top + 1 <= screens.top)
+        << rect.left << "," << rect.top;
     const LONG_PTR style = ::GetWindowLongPtrW(dialog, GWL_EXSTYLE);
     EXPECT_TRUE(style & WS_EX_TOOLWINDOW);
     EXPECT_FALSE(style & WS_EX_APPWINDOW);

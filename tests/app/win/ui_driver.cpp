@@ -116,6 +116,27 @@ bool CDrivenProcess::Start(const std::wstring& program, const std::wstring& argu
   return true;
 }
 
+bool CDrivenProcess::StartCommandLine(const std::wstring& commandLine) {
+  std::wstring command = commandLine;
+  STARTUPINFOW startup = {sizeof startup};
+  PROCESS_INFORMATION started = {};
+  if (!::CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &started)) {
+    return false;
+  }
+  ::CloseHandle(started.hThread);
+  process_.Reset(started.hProcess);
+  id_ = started.dwProcessId;
+  return true;
+}
+
+bool CDrivenProcess::Attach(DWORD processId) {
+  process_.Reset(::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE,
+                               FALSE, processId));
+  id_ = process_ ? processId : 0;
+  return static_cast<bool>(process_);
+}
+
 bool CDrivenProcess::WaitFor(const std::function<bool()>& condition, DWORD patience) {
   HWINEVENTHOOK hook = ::SetWinEventHook(EVENT_MIN, EVENT_MAX, nullptr, OnWindowEvent, id_, 0,
                                          WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS);

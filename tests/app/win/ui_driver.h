@@ -25,6 +25,11 @@ class CDrivenProcess {
   // `directory`: the current directory it starts in; empty: this one's.
   bool Start(const std::wstring& program, const std::wstring& arguments,
              const std::wstring& directory = std::wstring());
+  // Starts a command line as the system starts one it has stored (an
+  // uninstall entry's "UninstallString"): the program is its first token.
+  bool StartCommandLine(const std::wstring& commandLine);
+  // Drives a process this program did not start (one started by a setup).
+  bool Attach(DWORD processId);
   DWORD Id() const { return id_; }
   HANDLE Handle() const { return process_.Get(); }
 
