@@ -110,8 +110,6 @@ bool SetupSpeaksTheSystemLanguage() {
   return LanguageCodeFromLangId(::GetSystemDefaultLangID()) <= LangZhTw;
 }
 
-std::wstring Directory(const std::wstring& path) { return path.substr(0, path.rfind(L'\\')); }
-
 void RemoveTree(const std::wstring& directory) {
   (void)DeleteDirectoryTree(directory.c_str());
 }
