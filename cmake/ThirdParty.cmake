@@ -26,11 +26,30 @@ if(SETUP_WINDOWS)
   message(STATUS "TinyXML from Debian source ${TINYXML_VERSION}")
   message(STATUS "libpng from Debian source ${LIBPNG_VERSION}")
 
+  # Debian's TinyXML forces its STL mode on in tinyxml.h, for its shared
+  # library. That mode brings the C++ streams and with them the whole locale
+  # machinery into setup: most of a megabyte that nothing here uses (the
+  # documents are parsed from memory). The sources are copied into the build
+  # tree and built without it; the parser is the same code either way.
+  set(tinyxml_copy ${CMAKE_BINARY_DIR}/tinyxml)
+  foreach(name tinyxml.cpp tinyxmlparser.cpp tinyxmlerror.cpp tinystr.cpp tinystr.h)
+    configure_file(${TINYXML_DIR}/${name} ${tinyxml_copy}/${name} COPYONLY)
+  endforeach()
+  file(READ ${TINYXML_DIR}/tinyxml.h tinyxml_header)
+  string(REGEX REPLACE "#ifndef TIXML_USE_STL[ \t\r\n]+#define TIXML_USE_STL[ \t\r\n]+#endif" ""
+         tinyxml_header "${tinyxml_header}")
+  if(tinyxml_header MATCHES "#define TIXML_USE_STL")
+    message(FATAL_ERROR "${TINYXML_DIR}/tinyxml.h forces TIXML_USE_STL in a way not known here")
+  endif()
+  # Written beside it first, so that the header (and all built over it) only
+  # changes when its source does.
+  file(WRITE ${tinyxml_copy}/tinyxml.h.new "${tinyxml_header}")
+  configure_file(${tinyxml_copy}/tinyxml.h.new ${tinyxml_copy}/tinyxml.h COPYONLY)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${TINYXML_DIR}/tinyxml.h)
   add_library(tinyxml STATIC
-    ${TINYXML_DIR}/tinyxml.cpp ${TINYXML_DIR}/tinyxmlparser.cpp
-    ${TINYXML_DIR}/tinyxmlerror.cpp ${TINYXML_DIR}/tinystr.cpp)
-  target_include_directories(tinyxml SYSTEM PUBLIC ${TINYXML_DIR})
-  target_compile_definitions(tinyxml PUBLIC TIXML_USE_STL)
+    ${tinyxml_copy}/tinyxml.cpp ${tinyxml_copy}/tinyxmlparser.cpp
+    ${tinyxml_copy}/tinyxmlerror.cpp ${tinyxml_copy}/tinystr.cpp)
+  target_include_directories(tinyxml SYSTEM PUBLIC ${tinyxml_copy})
   target_compile_options(tinyxml PRIVATE -w)
 
   configure_file(${LIBPNG_DIR}/scripts/pnglibconf.h.prebuilt
