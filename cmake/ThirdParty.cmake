@@ -3,6 +3,38 @@
 # scripts/setup-deps.sh into third_party/) over mingw's zlib.
 # Native: Debian's development packages; GoogleTest from /usr/src/googletest.
 
+# A static libpng from the source in SOURCE_DIR with only the reading that
+# setup does (cmake/libpng/read-only.dfa). Its pnglibconf.h is made by
+# libpng's own option scripts, with this tree's C preprocessor, so it names
+# the zlib this tree links.
+function(setup_add_read_only_libpng target source_dir)
+  set(out ${CMAKE_BINARY_DIR}/${target}-config)
+  set(work ${out}/work)
+  set(dfa ${CMAKE_SOURCE_DIR}/cmake/libpng/read-only.dfa)
+  file(MAKE_DIRECTORY ${work})
+  execute_process(
+    COMMAND awk -f ${source_dir}/scripts/options.awk out=pnglibconf.pre version=search
+            ${source_dir}/pngconf.h ${source_dir}/scripts/pnglibconf.dfa ${dfa}
+    COMMAND_ERROR_IS_FATAL ANY WORKING_DIRECTORY ${work} OUTPUT_QUIET)
+  execute_process(COMMAND awk -f ${source_dir}/scripts/options.awk out=pnglibconf.dfn pnglibconf.pre
+                  COMMAND_ERROR_IS_FATAL ANY WORKING_DIRECTORY ${work} OUTPUT_QUIET)
+  file(WRITE ${work}/pnglibconf.c "#include \"pnglibconf.dfn\"\n")
+  execute_process(COMMAND ${CMAKE_C_COMPILER} -E -I${source_dir} pnglibconf.c
+                  OUTPUT_FILE pnglibconf.out COMMAND_ERROR_IS_FATAL ANY WORKING_DIRECTORY ${work})
+  execute_process(COMMAND awk -f ${source_dir}/scripts/dfn.awk out=pnglibconf.h pnglibconf.out
+                  COMMAND_ERROR_IS_FATAL ANY WORKING_DIRECTORY ${work} ERROR_QUIET)
+  configure_file(${work}/pnglibconf.h ${out}/pnglibconf.h COPYONLY)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${dfa}
+               ${source_dir}/scripts/pnglibconf.dfa)
+
+  set(files png.c pngerror.c pngget.c pngmem.c pngread.c pngrio.c pngrtran.c pngrutil.c
+      pngset.c pngtrans.c)
+  list(TRANSFORM files PREPEND ${source_dir}/)
+  add_library(${target} STATIC ${files})
+  target_include_directories(${target} SYSTEM PUBLIC ${source_dir} ${out})
+  target_compile_options(${target} PRIVATE -w)
+endfunction()
+
 set(GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "Debian's googletest sources")
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
@@ -52,16 +84,7 @@ if(SETUP_WINDOWS)
   target_include_directories(tinyxml SYSTEM PUBLIC ${tinyxml_copy})
   target_compile_options(tinyxml PRIVATE -w)
 
-  configure_file(${LIBPNG_DIR}/scripts/pnglibconf.h.prebuilt
-                 ${CMAKE_BINARY_DIR}/libpng/pnglibconf.h COPYONLY)
-  add_library(png STATIC
-    ${LIBPNG_DIR}/png.c ${LIBPNG_DIR}/pngerror.c ${LIBPNG_DIR}/pngget.c ${LIBPNG_DIR}/pngmem.c
-    ${LIBPNG_DIR}/pngpread.c ${LIBPNG_DIR}/pngread.c ${LIBPNG_DIR}/pngrio.c
-    ${LIBPNG_DIR}/pngrtran.c ${LIBPNG_DIR}/pngrutil.c ${LIBPNG_DIR}/pngset.c
-    ${LIBPNG_DIR}/pngtrans.c ${LIBPNG_DIR}/pngwio.c ${LIBPNG_DIR}/pngwrite.c
-    ${LIBPNG_DIR}/pngwtran.c ${LIBPNG_DIR}/pngwutil.c)
-  target_include_directories(png SYSTEM PUBLIC ${LIBPNG_DIR} ${CMAKE_BINARY_DIR}/libpng)
-  target_compile_options(png PRIVATE -w)
+  setup_add_read_only_libpng(png ${LIBPNG_DIR})
   find_library(MINGW_ZLIB NAMES libz.a z REQUIRED)
   target_link_libraries(png PUBLIC ${MINGW_ZLIB})
 else()
