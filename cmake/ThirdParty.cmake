@@ -32,7 +32,11 @@ function(setup_add_read_only_libpng target source_dir)
   list(TRANSFORM files PREPEND ${source_dir}/)
   add_library(${target} STATIC ${files})
   target_include_directories(${target} SYSTEM PUBLIC ${source_dir} ${out})
-  target_compile_options(${target} PRIVATE -w)
+  target_compile_options(${target} PRIVATE -w ${SETUP_SIZE_OPTIONS})
+  if(SETUP_WINDOWS)
+    # C: nothing to unwind, and the tables would keep unused functions.
+    target_compile_options(${target} PRIVATE -fno-asynchronous-unwind-tables)
+  endif()
 endfunction()
 
 set(GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "Debian's googletest sources")
@@ -82,7 +86,7 @@ if(SETUP_WINDOWS)
     ${tinyxml_copy}/tinyxml.cpp ${tinyxml_copy}/tinyxmlparser.cpp
     ${tinyxml_copy}/tinyxmlerror.cpp ${tinyxml_copy}/tinystr.cpp)
   target_include_directories(tinyxml SYSTEM PUBLIC ${tinyxml_copy})
-  target_compile_options(tinyxml PRIVATE -w)
+  target_compile_options(tinyxml PRIVATE -w ${SETUP_SIZE_OPTIONS})
 
   setup_add_read_only_libpng(png ${LIBPNG_DIR})
   find_library(MINGW_ZLIB NAMES libz.a z REQUIRED)
