@@ -15,7 +15,9 @@ if(SETUP_WINDOWS)
   # Setup is downloaded before it runs, and its work is waiting on files and
   # the system: small code matters more than fast code. One section per
   # function and datum, so that the stub's link can drop what it never calls.
-  set(SETUP_SIZE_OPTIONS -Os -ffunction-sections -fdata-sections)
+  # (A cache entry, so that a tree for timing can build the same code at -O2.)
+  set(SETUP_SIZE_OPTIONS -Os -ffunction-sections -fdata-sections CACHE STRING
+      "Compile options of setup's own code and of the libraries it links")
   target_compile_options(setup_options INTERFACE ${SETUP_SIZE_OPTIONS})
 else()
   if(SETUP_SANITIZERS)
@@ -23,6 +25,16 @@ else()
                         -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined)
   endif()
+endif()
+
+# What setup itself is built from (its libraries; not the tests and tools
+# over them). On Windows it is compiled as C++20: under C++20 the C++ library
+# lets a program instantiate std::string and std::wstring itself, so setup
+# holds only the members it uses instead of the library's whole copies of
+# both (some 50 KB). The native build and the tests stay at C++17.
+add_library(setup_product INTERFACE)
+if(SETUP_WINDOWS)
+  target_compile_features(setup_product INTERFACE cxx_std_20)
 endif()
 
 # For the layers above the script and the package (actions, engine, browser,
@@ -36,6 +48,7 @@ add_library(setup_no_unwind INTERFACE)
 if(SETUP_WINDOWS)
   target_compile_options(setup_no_unwind INTERFACE -fno-exceptions -fno-asynchronous-unwind-tables)
 endif()
+target_link_libraries(setup_no_unwind INTERFACE setup_product)
 
 if(SETUP_FUZZERS AND NOT SETUP_WINDOWS)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")

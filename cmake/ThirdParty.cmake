@@ -87,6 +87,12 @@ if(SETUP_WINDOWS)
     ${tinyxml_copy}/tinyxmlerror.cpp ${tinyxml_copy}/tinystr.cpp)
   target_include_directories(tinyxml SYSTEM PUBLIC ${tinyxml_copy})
   target_compile_options(tinyxml PRIVATE -w ${SETUP_SIZE_OPTIONS})
+  # Its numeric attribute readers and its printing use sscanf and fprintf,
+  # which setup never reaches but cannot drop (they are virtual, or kept by
+  # their unwind tables): the C runtime's own versions cost nothing, where
+  # mingw's standard-conforming ones bring some 30 KB of scanning and
+  # number conversion into setup.
+  target_compile_definitions(tinyxml PRIVATE __USE_MINGW_ANSI_STDIO=0)
 
   setup_add_read_only_libpng(png ${LIBPNG_DIR})
   find_library(MINGW_ZLIB NAMES libz.a z REQUIRED)
