@@ -1,0 +1,62 @@
+// Linked with the stub's own definitions of the C++ library's failure
+// functions (src/app/win/library_failures.cpp), as the stub is: makes the
+// library fail in the way its argument names and reports through its exit
+// code how that ended. 0: the failure was caught as std::bad_alloc; 1: it was
+// not thrown at all; 2: it returned; an abort ends the process with 3.
+#include <cstdint>
+#include <cwchar>
+#include <memory>
+#include <new>
+#include <string>
+
+namespace {
+
+// More elements than the allocator allows, but not so many that their
+// bytes overflow: the library reports this as std::bad_alloc itself.
+int AllocatorLimit() {
+  std::allocator<uint64_t> allocator;
+  try {
+    (void)allocator.allocate(PTRDIFF_MAX / sizeof(uint64_t) + 1);
+    return 1;
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+}
+
+// So many elements that their bytes overflow: std::bad_array_new_length.
+int ArrayLength() {
+  std::allocator<uint64_t> allocator;
+  try {
+    (void)allocator.allocate(SIZE_MAX / sizeof(uint64_t) + 1);
+    return 1;
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+}
+
+int StringLength() {
+  std::wstring text;
+  text.reserve(text.max_size() + 1);
+  return 2;
+}
+
+int Uncaught() {
+  throw 1;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc != 2) return 64;
+  const struct {
+    const wchar_t* name;
+    int (*fail)();
+  } kFailures[] = {{L"allocator-limit", AllocatorLimit},
+                   {L"array-length", ArrayLength},
+                   {L"string-length", StringLength},
+                   {L"uncaught", Uncaught}};
+  for (const auto& failure : kFailures) {
+    if (std::wcscmp(argv[1], failure.name) == 0) return failure.fail();
+  }
+  return 64;
+}
