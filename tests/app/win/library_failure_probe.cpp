@@ -11,28 +11,24 @@
 
 namespace {
 
-// More elements than the allocator allows, but not so many that their
-// bytes overflow: the library reports this as std::bad_alloc itself.
-int AllocatorLimit() {
+// Asks the library's allocator for `count` elements: 0 when it answers with
+// std::bad_alloc (or std::bad_array_new_length, one of its kind).
+int Allocate(size_t count) {
   std::allocator<uint64_t> allocator;
   try {
-    (void)allocator.allocate(PTRDIFF_MAX / sizeof(uint64_t) + 1);
+    (void)allocator.allocate(count);
     return 1;
   } catch (const std::bad_alloc&) {
     return 0;
   }
 }
 
+// More elements than the allocator allows, but not so many that their
+// bytes overflow: the library's own std::bad_alloc.
+int AllocatorLimit() { return Allocate(PTRDIFF_MAX / sizeof(uint64_t) + 1); }
+
 // So many elements that their bytes overflow: std::bad_array_new_length.
-int ArrayLength() {
-  std::allocator<uint64_t> allocator;
-  try {
-    (void)allocator.allocate(SIZE_MAX / sizeof(uint64_t) + 1);
-    return 1;
-  } catch (const std::bad_alloc&) {
-    return 0;
-  }
-}
+int ArrayLength() { return Allocate(SIZE_MAX / sizeof(uint64_t) + 1); }
 
 int StringLength() {
   std::wstring text;
