@@ -20,6 +20,19 @@ if(SETUP_WINDOWS)
     set_tests_properties(bench.${prefix}.up PROPERTIES FIXTURES_SETUP wine_${prefix} TIMEOUT 900)
     set_tests_properties(bench.${prefix}.down PROPERTIES FIXTURES_CLEANUP wine_${prefix} TIMEOUT 60)
   endforeach()
+  # A copy of the 32-bit prefix whose screen has 144 pixels per inch (150 %),
+  # for the dialog's layout and pictures there. One copy serves: the setup
+  # program is 32-bit and drawn by the same 32-bit user32 and gdi32 in both
+  # prefixes, and this prefix is the smaller one to copy.
+  set(SETUP_DPI_PREFIX win32-144dpi)
+  add_test(NAME bench.${SETUP_DPI_PREFIX}.up
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/wine/prefix.sh up ${SETUP_WINE_DIR} ${SETUP_DPI_PREFIX})
+  add_test(NAME bench.${SETUP_DPI_PREFIX}.down
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/wine/prefix.sh down ${SETUP_WINE_DIR} ${SETUP_DPI_PREFIX})
+  set_tests_properties(bench.${SETUP_DPI_PREFIX}.up PROPERTIES FIXTURES_SETUP wine_${SETUP_DPI_PREFIX}
+                       FIXTURES_REQUIRED wine_win32 TIMEOUT 900)
+  set_tests_properties(bench.${SETUP_DPI_PREFIX}.down PROPERTIES
+                       FIXTURES_CLEANUP wine_${SETUP_DPI_PREFIX} TIMEOUT 60)
   add_test(NAME bench.xvfb.up COMMAND ${CMAKE_SOURCE_DIR}/tests/wine/xvfb.sh up ${SETUP_WINE_DIR})
   add_test(NAME bench.xvfb.down COMMAND ${CMAKE_SOURCE_DIR}/tests/wine/xvfb.sh down ${SETUP_WINE_DIR})
   set_tests_properties(bench.xvfb.up PROPERTIES FIXTURES_SETUP xvfb TIMEOUT 60)

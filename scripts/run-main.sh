@@ -28,6 +28,8 @@ show build/win/tests/app/setup_ui_five.exe \
   "a test setup of five actions (installs under Program Files\\SetupUiTest; see README)"
 show build/win/tools/relay/qRelay.exe \
   "relay tool, shipped beside certutil in a package's PackageFiles\\CertToReg"
+stub=$(stat -c %s "$ROOT/build/win/src/app/setup_stub.exe")
+echo "The setup program without a package: $stub bytes ($(( (stub + 1023) / 1024 )) KiB; goal: at most 400 KiB, 409,600 bytes)."
 show build/win/examples/sample-product/SampleProduct-Setup.exe \
   "the sample product's setup (every action kind; see README, \"The sample product\")"
 

@@ -82,7 +82,7 @@ MarkupShape WalkMarkup(const char* p, TiXmlEncoding encoding) {
     encoding = TIXML_ENCODING_UTF8;
   }
   std::vector<std::string> endTags;  // of the open elements, innermost last
-  std::string name;
+  TIXML_STRING name;  // the parser's own string type, which depends on how it was built
   for (;;) {
     const char* withWhiteSpace = p;
     p = Reading::SkipWhiteSpace(p, encoding);
@@ -126,7 +126,7 @@ MarkupShape WalkMarkup(const char* p, TiXmlEncoding encoding) {
         }
         if (*p == '>') {
           ++p;
-          endTags.push_back("</" + name);
+          endTags.push_back(std::string("</") + name.c_str());
           if (endTags.size() > kMaxElementDepth) return MarkupShape::kTooDeep;
           break;
         }

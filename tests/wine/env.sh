@@ -1,11 +1,12 @@
 # Sourced by the bench scripts: the environment of one test prefix.
-# wine_env WINE_DIR PREFIX   (PREFIX is win64 or win32)
+# wine_env WINE_DIR PREFIX   (PREFIX is win64 or win32, or a copy of one at
+#                             another screen resolution: win32-144dpi)
 wine_env() {
   export WINEPREFIX="$1/$2"
   case "$2" in
-    win32) export WINEARCH=win32 ;;
-    win64) export WINEARCH=win64 ;;
-    *) echo "unknown prefix '$2' (win64 or win32)" >&2; return 2 ;;
+    win32|win32-[0-9]*dpi) export WINEARCH=win32 ;;
+    win64|win64-[0-9]*dpi) export WINEARCH=win64 ;;
+    *) echo "unknown prefix '$2' (win64, win32, or one of them with -NNNdpi)" >&2; return 2 ;;
   esac
   export WINEDEBUG=${WINEDEBUG:--all}
   # Wine reads host file names in the caller's locale: a shell without one

@@ -213,8 +213,9 @@ TEST_F(SetupUiTest, AnInteractiveInstallationRunsFromWelcomeToFinish) {
   EXPECT_FALSE(IsShown(dialog, kUninstall));
   EXPECT_FALSE(IsShown(dialog, kFinish));
   EXPECT_FALSE(IsShown(dialog, kBar));
-  // The package's logo over the top of the dialog, smoothly resized.
-  EXPECT_LT(16u, DistinctColours(dialog, kLogoFrame));
+  // The package's logo over the top of the dialog, smoothly resized (and
+  // painted after the texts are set).
+  EXPECT_TRUE(setup.WaitFor([&] { return DistinctColours(dialog, kLogoFrame) > 16; }));
   SavePicture(dialog, L"welcome");
 
   Click(dialog, kInstall);
@@ -245,6 +246,98 @@ TEST_F(SetupUiTest, AnInteractiveInstallationRunsFromWelcomeToFinish) {
   EXPECT_EQ(0u, ExitCode(&setup));
   EXPECT_TRUE(Exists(Product(L"Five\\finished.txt")));
   EXPECT_EQ(before_, ExtractionDirectories());
+}
+
+// The dialog as the template lays it out (res/setup.rc), in dialog units, at
+// whatever resolution the screen has: the template's font sets the units.
+constexpr wchar_t kDialogFont[] = L"Tahoma";
+constexpr int kDialogFontPoints = 8, kDialogWidthUnits = 320, kLogoHeightUnits = 70;
+
+// The dialog's base units as the dialog manager derives them from its font
+// at the screen's resolution: average character width and height.
+SIZE DialogBaseUnits(HDC dc, int dpi) {
+  LOGFONTW font = {};
+  font.lfHeight = -MulDiv(kDialogFontPoints, dpi, 72);
+  wcscpy_s(font.lfFaceName, kDialogFont);
+  ScopedFont created(::CreateFontIndirectW(&font));
+  ScopedSelectObject select(dc, created.Get());
+  TEXTMETRICW metrics = {};
+  ::GetTextMetricsW(dc, &metrics);
+  static const wchar_t kAlphabet[] = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  SIZE alphabet = {};
+  ::GetTextExtentPoint32W(dc, kAlphabet, 52, &alphabet);
+  return {(alphabet.cx / 26 + 1) / 2, metrics.tmHeight};
+}
+
+// The window rectangle of a control in the dialog's client coordinates.
+RECT ClientRectOf(HWND dialog, HWND control) {
+  RECT rect = {};
+  ::GetWindowRect(control, &rect);
+  ::MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
+}
+
+// What the screen's resolution does to the dialog (the bench runs this at 96
+// and, in a copy of a prefix, at 144 pixels per inch): the dialog grows with
+// its font, every control stays inside it, the logo spans its width in the
+// template's proportions, and the texts fit their controls.
+TEST_F(SetupUiTest, TheDialogScalesWithTheScreenResolution) {
+  ScopedWindowDC screen(nullptr);
+  const int dpi = ::GetDeviceCaps(screen.Get(), LOGPIXELSY);
+  const std::wstring asked = Environment(L"SETUP_TEST_DPI");
+  if (!asked.empty()) {
+    ASSERT_EQ(std::stoi(asked), dpi) << "is LogPixels set in this prefix?";
+  }
+  CDrivenProcess setup;
+  HWND dialog = StartAndWaitForDialog(&setup, SetupProgram(L"five"));
+  ASSERT_NE(nullptr, dialog);
+  ASSERT_TRUE(setup.WaitFor([&] { return Text(dialog) == texts_->title; })) << Text(dialog);
+
+  RECT client = {};
+  ASSERT_TRUE(::GetClientRect(dialog, &client));
+  const SIZE units = DialogBaseUnits(screen.Get(), dpi);
+  EXPECT_NEAR(MulDiv(kDialogWidthUnits, units.cx, 4), client.right, 1) << "at " << dpi << " DPI";
+
+  for (HWND child = ::GetWindow(dialog, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    SCOPED_TRACE(testing::Message() << "control " << ::GetDlgCtrlID(child));
+    const RECT rect = ClientRectOf(dialog, child);
+    EXPECT_LE(client.left, rect.left);
+    EXPECT_LE(client.top, rect.top);
+    EXPECT_GE(client.right, rect.right);
+    EXPECT_GE(client.bottom, rect.bottom);
+  }
+
+  const RECT logo = ClientRectOf(dialog, ::GetDlgItem(dialog, kLogoFrame));
+  EXPECT_EQ(0, logo.left);
+  EXPECT_EQ(0, logo.top);
+  EXPECT_EQ(client.right, logo.right);
+  EXPECT_NEAR(MulDiv(kLogoHeightUnits, units.cy, 8), logo.bottom, 1);
+  // Painted after the texts are set: the logo, smoothly resized, shows many
+  // colours where the dialog's background shows one.
+  EXPECT_TRUE(setup.WaitFor([&] { return DistinctColours(dialog, kLogoFrame) > 16; }));
+
+  // Measured with the template's font in this process: the same face at the
+  // same resolution, with the same fallback for Chinese characters.
+  LOGFONTW font = {};
+  font.lfHeight = -MulDiv(kDialogFontPoints, dpi, 72);
+  wcscpy_s(font.lfFaceName, kDialogFont);
+  ScopedFont created(::CreateFontIndirectW(&font));
+  ScopedSelectObject select(screen.Get(), created.Get());
+  const struct {
+    int id;
+    UINT format;
+  } kFitting[] = {{kMessage, DT_WORDBREAK}, {kInstall, DT_SINGLELINE}, {kCancel, DT_SINGLELINE}};
+  for (const auto& text : kFitting) {
+    SCOPED_TRACE(testing::Message() << "control " << text.id);
+    const RECT control = ClientRectOf(dialog, ::GetDlgItem(dialog, text.id));
+    RECT needed = {0, 0, control.right - control.left, 0};
+    const std::wstring shown = ItemText(dialog, text.id);
+    ::DrawTextW(screen.Get(), shown.c_str(), -1, &needed, DT_CALCRECT | DT_NOPREFIX | text.format);
+    EXPECT_LE(needed.right, control.right - control.left) << "too wide";
+    EXPECT_LE(needed.bottom, control.bottom - control.top) << "too tall";
+  }
+  ::PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+  EXPECT_EQ(1602u, ExitCode(&setup));
 }
 
 // Cancel, or the close box while working, during the third of five
