@@ -6,6 +6,7 @@ here so that no artwork of anyone else's is needed. 16, 32 and 48 pixels,
 """
 import math
 import struct
+import zlib
 import sys
 
 
@@ -74,9 +75,27 @@ def image(size):
     return header + xor + bytes(mask)
 
 
+def png(size):
+    # RGBA rows, each behind filter byte 0; what a PNG-compressed icon image
+    # holds.
+    raw = b''.join(b'\0' + bytes(c for b, g, r, a in row for c in (r, g, b, a))
+                   for row in pixels(size))
+
+    def chunk(kind, data):
+        return (struct.pack('>I', len(data)) + kind + data +
+                struct.pack('>I', zlib.crc32(kind + data) & 0xFFFFFFFF))
+
+    return (b'\x89PNG\r\n\x1a\n' +
+            chunk(b'IHDR', struct.pack('>IIBBBBB', size, size, 8, 6, 0, 0, 0)) +
+            chunk(b'IDAT', zlib.compress(raw, 9)) + chunk(b'IEND', b''))
+
+
 def main(path):
+    # The larger images as PNG, which Windows reads in icons since Vista
+    # (setup needs 7): a third of their size as bitmaps, in a program
+    # whose size counts. The small one stays a bitmap.
     sizes = [16, 32, 48]
-    images = [image(s) for s in sizes]
+    images = [image(s) if s == 16 else png(s) for s in sizes]
     out = struct.pack('<HHH', 0, 1, len(sizes))
     offset = 6 + 16 * len(sizes)
     for s, data in zip(sizes, images):

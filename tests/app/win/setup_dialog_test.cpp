@@ -110,7 +110,12 @@ TEST(SetupDialog, TheWindowCarriesTheApplicationIcon) {
     ASSERT_TRUE(resource);
     const IconImage expected = ImageOf(resource.Get());
     EXPECT_EQ(::GetSystemMetrics(c.widthMetric), expected.width);
-    EXPECT_FALSE(expected.colour.empty());
+    ASSERT_EQ(static_cast<size_t>(expected.width * expected.width), expected.colour.size());
+    // The shield, not just any picture: the images are stored both as
+    // bitmaps and as PNG, and a frame read wrongly still makes an icon.
+    const int middle = expected.width / 2;
+    EXPECT_EQ(0u, expected.colour.front() >> 24);
+    EXPECT_EQ(0xFFu, expected.colour[middle * expected.width + middle] >> 24);
     EXPECT_TRUE(expected == ImageOf(c.icon));
   }
 
