@@ -2,8 +2,9 @@
 # Runs one Windows program of the test bench in a prefix.
 #   run.sh [--gtest] WINE_DIR PREFIX PROGRAM [ARGS...]
 # With --gtest the run passes only when the program exits with 0 and
-# GoogleTest reports that every test passed: Windows exit codes reach Linux cut
-# to 8 bits, so a crash code ending in 00 would otherwise read as success.
+# GoogleTest reports that every test passed, and that at least one ran:
+# Windows exit codes reach Linux cut to 8 bits, so a crash code ending in 00
+# would otherwise read as success.
 # A display is provided when SETUP_NEEDS_DISPLAY=1 (from the xvfb fixture).
 set -u
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -35,6 +36,11 @@ tr -d '\r' <"$out"
 if [ $rc -eq 0 ] && [ $gtest = 1 ]; then
   if ! tr -d '\r' <"$out" | grep -q '^\[  PASSED  \]' || tr -d '\r' <"$out" | grep -q '^\[  FAILED  \]'; then
     echo "run.sh: exit code 0 but GoogleTest did not report success" >&2
+    rc=1
+  elif tr -d '\r' <"$out" | grep -q '^\[  PASSED  \] 0 tests'; then
+    # A filter that names no test (a renamed test, a stale program) runs
+    # nothing and reports success.
+    echo "run.sh: no test ran" >&2
     rc=1
   fi
 fi

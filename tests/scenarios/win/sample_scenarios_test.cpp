@@ -21,6 +21,7 @@
 #include "browser_test_support.h"
 #include "machine_checks.h"
 #include "sample_names.h"
+#include "setup_log_lines.h"
 #include "ui_driver.h"
 #include "ui_test_names.h"
 
@@ -29,9 +30,12 @@ namespace {
 using namespace scenario;
 using ui_test::CDrivenProcess;
 using ui_test::Click;
+using ui_test::CountLines;
 using ui_test::IsShown;
 using ui_test::ItemText;
+using ui_test::LogLines;
 using ui_test::MessageBoxText;
+using ui_test::MissingInOrder;
 using ui_test::Text;
 
 constexpr int kMessage = 1001, kInstall = 1002, kUninstall = 1004, kFinish = 1005;
@@ -117,6 +121,21 @@ class CFirefoxProfile {
 DWORD ExitCode(CDrivenProcess* process, DWORD patience = kRunPatience) {
   DWORD code = 0xBAD;
   EXPECT_TRUE(process->WaitForExit(&code, patience)) << "did not end";
+  return code;
+}
+
+// Runs a program to its end, as a deployment tool does, in `directory`;
+// no window of it, or of an uninstaller copy it starts, may appear.
+DWORD RunUnattended(const std::wstring& program, const std::wstring& arguments,
+                    const std::wstring& directory) {
+  CDrivenProcess process;
+  EXPECT_TRUE(process.Start(program, arguments, directory));
+  DWORD code = 0xBAD;
+  std::vector<std::wstring> windows;
+  EXPECT_TRUE(process.WaitForExitWatchingWindows(&code, &windows, kRunPatience)) << "did not end";
+  for (const std::wstring& window : windows) {
+    ADD_FAILURE() << "a window: " << std::string(window.begin(), window.end());
+  }
   return code;
 }
 
@@ -512,3 +531,50 @@ TEST_F(SampleScenario, TheFilesAndValuesOfEachWindows) {
 }
 
 }  // namespace
+
+// A deployment tool's run: "/QUIET" with a log named relative to the
+// directory the tool starts it in, then the installed uninstaller, quiet
+// too, which waits for its copy and ends with the copy's exit code. Nothing
+// shows; the logs tell the runs step by step.
+TEST_F(SampleScenario, QuietInstallAndUninstallWithALog) {
+  CFirefoxProfile firefox;
+  ASSERT_TRUE(firefox.IsReady());
+  const std::wstring logDir = ShellFolder(CSIDL_COMMON_APPDATA) + L"\\Sample Scenario Logs";
+  (void)DeleteDirectoryTree(logDir.c_str());
+  ASSERT_TRUE(::CreateDirectoryW(logDir.c_str(), nullptr));
+
+  ASSERT_EQ(0u, RunUnattended(SetupProgram(L""), L"/QUIET /LOG=install.log", logDir));
+  ExpectInstalled(L"", L"1.0.0.7", SetupProgram(L""));
+  firefox.ExpectTheRootCertificate();
+  EXPECT_EQ(before_, ExtractionDirectories());
+  const std::vector<std::string> installLog = LogLines(logDir + L"\\install.log");
+  EXPECT_EQ("", MissingInOrder(installLog, {"Command line: ", "Run mode: install, quiet",
+                                            "Extraction directory: ", "ProductName: Sample Product",
+                                            "Version: 1.0.0.7", "Action list \"Insall\": ",
+                                            ": KillProcess", ": RegCertFile",
+                                            ": SetAppTaskScheduler", "Firefox step: ",
+                                            ": StartProcess",
+                                            "The action list ended: 0x00000000 success",
+                                            "Finishing action StartProcess", "Exit code 0"}));
+  // Every action of the list has its line: " of 22: ", the script's 22.
+  EXPECT_EQ(1u, CountLines(installLog, "Action list \"Insall\": 22 actions"));
+  for (int number = 1; number <= 22; ++number) {
+    EXPECT_LE(1u, CountLines(installLog, "Action " + std::to_string(number) + " of 22: "))
+        << "action " << number;
+  }
+
+  // The uninstaller the deployment tool started waits for its copy, so its
+  // own file is still in use when the copy takes the product's directory
+  // away: that file is left to the next restart, and the exit code says so.
+  ASSERT_EQ(3010u, RunUnattended(places_.uninstaller, L"/qn /LOG uninstall.log", logDir));
+  EXPECT_EQ("", MissingInOrder(LogLines(logDir + L"\\uninstall.log"),
+                               {"Run mode: uninstall launcher, quiet", "Handing the uninstallation to ",
+                                "Run mode: uninstall, quiet", "Action list \"Uninstall\": ",
+                                ": DelRegister", "Left to the next restart: ", "Exit code 3010",
+                                "Exit code 3010"}));
+  CDrivenProcess restart;
+  ASSERT_TRUE(restart.Start(ShellFolder(CSIDL_SYSTEM) + L"\\wineboot.exe", L"-r"));
+  EXPECT_EQ(0u, ExitCode(&restart));
+  ExpectRemoved();
+  (void)DeleteDirectoryTree(logDir.c_str());
+}
