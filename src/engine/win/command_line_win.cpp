@@ -106,5 +106,25 @@ int CSetupEngine::RelaunchAsUninstallCopy() {
   log_.Write("Handing the uninstallation to %s %s", Utf8(copy.c_str()).c_str(),
              Utf8(arguments.c_str()).c_str());
   if (!quiet_) return RunProgram(copy.c_str(), arguments.c_str(), silent_ != 0, 0) == kOk ? 1 : 0;
-  return RunCopyAndWait(copy, arguments, &relaunchExitCode_) ? 1 : 0;
+
+  // A quiet launcher waits for its copy, whose list usually deletes the
+  // product's directory, this program's file with it. A running program's
+  // file cannot be deleted but can be renamed on its volume: it waits
+  // beside the copy instead, and goes with the copy's directory when this
+  // process ends. On another volume it stays, and is left to the restart.
+  std::wstring moved = directory + program.substr(program.rfind(L'\\') + 1);
+  if (moved.size() >= MAX_PATH || !::MoveFileExW(program.c_str(), moved.c_str(), 0)) {
+    moved.clear();
+  } else {
+    log_.Write("This program waits for its copy as %s", Utf8(moved.c_str()).c_str());
+  }
+  const bool ran = RunCopyAndWait(copy, arguments, &relaunchExitCode_);
+  if (!moved.empty()) {
+    // A copy that did not run or failed may have left the product in place:
+    // it keeps its uninstaller.
+    const bool removed = ran && (relaunchExitCode_ == 0 || relaunchExitCode_ == 3010);
+    if (!removed && ::MoveFileExW(moved.c_str(), program.c_str(), 0)) moved.clear();
+    movedLauncher_ = moved;
+  }
+  return ran ? 1 : 0;
 }

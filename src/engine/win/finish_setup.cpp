@@ -46,20 +46,26 @@ int CSetupEngine::FinishSetup() {
 // program is gone when the command runs; the file is also marked for
 // deletion at the next restart in case it is not.
 int CSetupEngine::DeleteSelf() {
+  if (!movedLauncher_.empty()) {
+    const std::wstring moved = movedLauncher_;
+    movedLauncher_.clear();
+    return DeleteWhenEnded(moved.c_str(), CopyDirectoryOf(moved));
+  }
   if (!(context_.listSelector == ModeUninstall && (uninstallCopy_ || selfDeletePermitted_))) {
     return 1;
   }
   wchar_t program[MAX_PATH] = {};
-  wchar_t interpreter[MAX_PATH] = {};
   const DWORD programLength = ::GetModuleFileNameW(nullptr, program, MAX_PATH);
+  if (programLength == 0 || programLength >= MAX_PATH) return 0;
+  return DeleteWhenEnded(program, uninstallCopy_ ? CopyDirectoryOf(program) : std::wstring());
+}
+
+int CSetupEngine::DeleteWhenEnded(const wchar_t* program, const std::wstring& copyDirectory) {
+  wchar_t interpreter[MAX_PATH] = {};
   const DWORD interpreterLength = ::GetEnvironmentVariableW(L"COMSPEC", interpreter, MAX_PATH);
-  if (programLength == 0 || programLength >= MAX_PATH || interpreterLength == 0 ||
-      interpreterLength >= MAX_PATH) {
-    return 0;
-  }
+  if (interpreterLength == 0 || interpreterLength >= MAX_PATH) return 0;
   CSelfDeleteSystem* system = SelfDeleteSystem();
   system->DeleteAtRestart(program);
-  const std::wstring copyDirectory = uninstallCopy_ ? CopyDirectoryOf(program) : std::wstring();
   if (!copyDirectory.empty()) system->DeleteAtRestart(copyDirectory.c_str());
   wchar_t shortPath[MAX_PATH] = {};
   const DWORD shortLength = ::GetShortPathNameW(program, shortPath, MAX_PATH);

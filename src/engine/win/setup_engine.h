@@ -125,6 +125,9 @@ class CSetupEngine {
 
  private:
   RunLoopParts Parts();
+  // Starts the hidden command that deletes `program` (and `directory`, if
+  // any) once this process has ended; 1 when it was started.
+  int DeleteWhenEnded(const wchar_t* program, const std::wstring& directory);
 
   CSetupScript script_;
   std::unique_ptr<CActionFactory> factory_;
@@ -139,6 +142,9 @@ class CSetupEngine {
   bool packageDamaged_ = false;
   bool quiet_ = false;
   uint32_t relaunchExitCode_ = 0;
+  // Where a quiet launcher moved its own file while its copy ran; deleted
+  // with its directory when this process ends.
+  std::wstring movedLauncher_;
   std::wstring startDirectory_;
   std::wstring logPath_;
   CSetupLog log_;

@@ -126,10 +126,12 @@ DWORD ExitCode(CDrivenProcess* process, DWORD patience = kRunPatience) {
 
 // Runs a program to its end, as a deployment tool does, in `directory`;
 // no window of it, or of an uninstaller copy it starts, may appear.
+// `processId` receives its id.
 DWORD RunUnattended(const std::wstring& program, const std::wstring& arguments,
-                    const std::wstring& directory) {
+                    const std::wstring& directory, DWORD* processId = nullptr) {
   CDrivenProcess process;
   EXPECT_TRUE(process.Start(program, arguments, directory));
+  if (processId) *processId = process.Id();
   DWORD code = 0xBAD;
   std::vector<std::wstring> windows;
   EXPECT_TRUE(process.WaitForExitWatchingWindows(&code, &windows, kRunPatience)) << "did not end";
@@ -563,18 +565,21 @@ TEST_F(SampleScenario, QuietInstallAndUninstallWithALog) {
         << "action " << number;
   }
 
-  // The uninstaller the deployment tool started waits for its copy, so its
-  // own file is still in use when the copy takes the product's directory
-  // away: that file is left to the next restart, and the exit code says so.
-  ASSERT_EQ(3010u, RunUnattended(places_.uninstaller, L"/qn /LOG uninstall.log", logDir));
+  // The uninstaller the deployment tool started waits for its copy and
+  // ends with the copy's exit code; the copy takes the whole product away,
+  // the waiting uninstaller's file too.
+  DWORD launcher = 0;
+  ASSERT_EQ(0u, RunUnattended(places_.uninstaller, L"/qn /LOG uninstall.log", logDir, &launcher));
   EXPECT_EQ("", MissingInOrder(LogLines(logDir + L"\\uninstall.log"),
                                {"Run mode: uninstall launcher, quiet", "Handing the uninstallation to ",
-                                "Run mode: uninstall, quiet", "Action list \"Uninstall\": ",
-                                ": DelRegister", "Left to the next restart: ", "Exit code 3010",
-                                "Exit code 3010"}));
-  CDrivenProcess restart;
-  ASSERT_TRUE(restart.Start(ShellFolder(CSIDL_SYSTEM) + L"\\wineboot.exe", L"-r"));
-  EXPECT_EQ(0u, ExitCode(&restart));
+                                "This program waits for its copy as ", "Run mode: uninstall, quiet",
+                                "Action list \"Uninstall\": ", ": DelRegister", "Exit code 0",
+                                "Exit code 0"}));
   ExpectRemoved();
+  // The copy's and the uninstaller's own deletion, once both have ended.
+  const std::vector<DWORD> children = ChildrenOf(launcher);
+  for (DWORD child : children) WaitForAll(ChildrenOf(child));
+  WaitForAll(children);
+  EXPECT_EQ(before_, ExtractionDirectories());
   (void)DeleteDirectoryTree(logDir.c_str());
 }
