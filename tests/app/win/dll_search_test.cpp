@@ -187,12 +187,14 @@ TEST(DllSearch, DelayLoadHookLoadsFromTheSystemDirectory) {
   ASSERT_NE(nullptr, __pfnDliNotifyHook2);
   DelayLoadInfo info = {};
   info.cb = sizeof info;
-  info.szDll = "version.dll";
+  // A DLL of the stub's delay-loaded ones that this test program does not
+  // import: a module loaded already would tell nothing about the hook.
+  info.szDll = "msimg32.dll";
   EXPECT_EQ(nullptr, __pfnDliNotifyHook2(dliStartProcessing, &info));
   EXPECT_EQ(nullptr, __pfnDliNotifyHook2(dliNotePreGetProcAddress, &info));
   const HMODULE module = reinterpret_cast<HMODULE>(__pfnDliNotifyHook2(dliNotePreLoadLibrary, &info));
   ASSERT_NE(nullptr, module);
-  EXPECT_EQ(ExpectedSystemDirectory() + L"\\version.dll", Lower(ModulePath(module)));
+  EXPECT_EQ(ExpectedSystemDirectory() + L"\\msimg32.dll", Lower(ModulePath(module)));
   ::FreeLibrary(module);
 
   CommonControlsContext context;
