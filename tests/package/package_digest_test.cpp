@@ -20,8 +20,9 @@ std::string Hex(const uint8_t (&digest)[kSha256Bytes]) {
 }
 
 // The digest of `text`, handed in pieces of `piece` bytes (0: all at once).
-std::string DigestOf(const std::string& text, size_t piece) {
-  CSha256 sha;
+std::string DigestOf(const std::string& text, size_t piece,
+                     Sha256Rounds rounds = Sha256Rounds::kFastest) {
+  CSha256 sha(rounds);
   if (piece == 0) {
     sha.Update(text.data(), text.size());
   } else {
@@ -53,9 +54,39 @@ TEST(PackageDigest, KnownVectors) {
   };
   for (const auto& c : cases) {
     for (size_t piece : {size_t{0}, size_t{1}, size_t{63}, size_t{4096}}) {
-      SCOPED_TRACE(std::to_string(c.text.size()) + " bytes in pieces of " +
-                   std::to_string(piece));
-      EXPECT_EQ(c.digest, DigestOf(c.text, piece));
+      for (Sha256Rounds rounds : {Sha256Rounds::kFastest, Sha256Rounds::kPortable}) {
+        SCOPED_TRACE(std::to_string(c.text.size()) + " bytes in pieces of " +
+                     std::to_string(piece) +
+                     (rounds == Sha256Rounds::kPortable ? ", portable" : ", fastest"));
+        EXPECT_EQ(c.digest, DigestOf(c.text, piece, rounds));
+      }
+    }
+  }
+}
+
+// The processor's instructions, where it has them, against the portable
+// rounds: every length over two blocks and a few long ones, of bytes that
+// are not a repeated letter, whole and in uneven pieces.
+TEST(PackageDigest, ShaInstructionsMatchPortableRounds) {
+  std::printf("SHA instructions on this processor: %s\n",
+              CSha256::HasShaInstructions() ? "yes" : "no (both ways are portable)");
+  std::string bytes(70000, '\0');
+  uint32_t seed = 0x12345678;
+  for (char& byte : bytes) {
+    seed = seed * 1103515245u + 12345u;
+    byte = static_cast<char>(seed >> 24);
+  }
+  std::vector<size_t> lengths;
+  for (size_t length = 0; length <= 130; ++length) lengths.push_back(length);
+  for (size_t length : {size_t{1000}, size_t{4095}, size_t{65536}, size_t{70000}}) {
+    lengths.push_back(length);
+  }
+  for (size_t length : lengths) {
+    const std::string text = bytes.substr(0, length);
+    for (size_t piece : {size_t{0}, size_t{7}, size_t{200}}) {
+      SCOPED_TRACE(std::to_string(length) + " bytes in pieces of " + std::to_string(piece));
+      EXPECT_EQ(DigestOf(text, 0, Sha256Rounds::kPortable),
+                DigestOf(text, piece, Sha256Rounds::kFastest));
     }
   }
 }

@@ -26,7 +26,7 @@ bool Succeeded(NTSTATUS status) { return status >= 0; }
 
 // The system's SHA-256 of the bytes. Windows 7 lets the provider keep the
 // hash object itself, so no buffer is handed in for it.
-bool HashPackage(const uint8_t* bytes, uint32_t length, uint8_t digest[kSha256Bytes]) {
+bool HashWithSystem(const uint8_t* bytes, uint32_t length, uint8_t digest[kSha256Bytes]) {
   ScopedResource<AlgorithmTraits> algorithm;
   ScopedResource<HashTraits> hash;
   return Succeeded(::BCryptOpenAlgorithmProvider(algorithm.Receive(), BCRYPT_SHA256_ALGORITHM,
@@ -35,6 +35,17 @@ bool HashPackage(const uint8_t* bytes, uint32_t length, uint8_t digest[kSha256By
                                       0)) &&
          Succeeded(::BCryptHashData(hash.Get(), const_cast<PUCHAR>(bytes), length, 0)) &&
          Succeeded(::BCryptFinishHash(hash.Get(), digest, kSha256Bytes, 0));
+}
+
+// With SHA instructions our own rounds take a few milliseconds for the
+// package; a system's portable code (Wine's) takes ten times as long, which
+// is most of what setup spends before its first file.
+bool HashPackage(const uint8_t* bytes, uint32_t length, uint8_t digest[kSha256Bytes]) {
+  if (!CSha256::HasShaInstructions()) return HashWithSystem(bytes, length, digest);
+  CSha256 sha;
+  sha.Update(bytes, length);
+  sha.Finish(digest);
+  return true;
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Whether the package arrived as it was built: its bytes against the digest
-// that `setup-pack build` stored beside it, hashed by the system.
+// that `setup-pack build` stored beside it.
 #pragma once
 
 #include <cstdint>

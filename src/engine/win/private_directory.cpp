@@ -1,6 +1,6 @@
 #include "engine/win/private_directory.h"
 
-#include <bcrypt.h>
+#include <ntsecapi.h>
 #include <sddl.h>
 
 #include "base/file_system.h"
@@ -18,11 +18,12 @@ constexpr int kNameAttempts = 64;
 
 }  // namespace
 
+// The system's cryptographic generator through advapi32, which every run
+// has loaded already; BCrypt's would load bcrypt.dll (3-4 ms under Wine)
+// for four bytes.
 ResultCode RandomNumber(uint32_t* number) {
   if (!number) return kErrInvalidArg;
-  const NTSTATUS status = ::BCryptGenRandom(nullptr, reinterpret_cast<PUCHAR>(number),
-                                            sizeof *number, BCRYPT_USE_SYSTEM_PREFERRED_RNG);
-  return status >= 0 ? kOk : kErrGeneral;
+  return ::RtlGenRandom(number, sizeof *number) ? kOk : kErrGeneral;
 }
 
 bool IsProcessElevated() {
