@@ -195,20 +195,6 @@ std::wstring ImagePath(HANDLE process) {
   return std::wstring(path, length);
 }
 
-std::set<std::wstring> ExtractionDirectories() {
-  wchar_t temp[MAX_PATH] = {};
-  ::GetTempPathW(MAX_PATH, temp);
-  std::set<std::wstring> found;
-  WIN32_FIND_DATAW data;
-  ScopedFindHandle find(
-      ::FindFirstFileW((std::wstring(temp) + L"BrannicV2Package_*").c_str(), &data));
-  if (!find) return found;
-  do {
-    found.insert(data.cFileName);
-  } while (::FindNextFileW(find.Get(), &data));
-  return found;
-}
-
 HWND FindProductWindow(const wchar_t* className, const wchar_t* title) {
   return ::FindWindowW(className, title);
 }

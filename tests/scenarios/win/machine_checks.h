@@ -6,7 +6,6 @@
 #include <windows.h>
 
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -46,9 +45,6 @@ bool MachineStoreHolds(const wchar_t* store, const std::string& certificate);
 std::vector<DWORD> ProcessesNamed(const wchar_t* name);
 std::vector<DWORD> ChildrenOf(DWORD parent);
 std::wstring ImagePath(HANDLE process);
-
-// The extraction directories under this process's temporary directory.
-std::set<std::wstring> ExtractionDirectories();
 
 // A top-level window of this class and title, or null.
 HWND FindProductWindow(const wchar_t* className, const wchar_t* title);

@@ -22,6 +22,7 @@
 #include "machine_checks.h"
 #include "sample_names.h"
 #include "setup_log_lines.h"
+#include "setup_runs.h"
 #include "ui_driver.h"
 #include "ui_test_names.h"
 
@@ -31,6 +32,7 @@ using namespace scenario;
 using ui_test::CDrivenProcess;
 using ui_test::Click;
 using ui_test::CountLines;
+using ui_test::ExtractionDirectories;
 using ui_test::IsShown;
 using ui_test::ItemText;
 using ui_test::LogLines;
