@@ -62,11 +62,22 @@ ResultCode GetSystemLanguageCode(LanguageCode* out) {
   return kOk;
 }
 
-uint32_t GetOsVersionCode() {
+bool GetNtVersion(uint32_t* major, uint32_t* minor, uint32_t* build) {
   using RtlGetNtVersionNumbersFn = void(WINAPI*)(DWORD*, DWORD*, DWORD*);
-  if (auto getNumbers = LookUpSystemFunction<RtlGetNtVersionNumbersFn>(L"ntdll.dll", "RtlGetNtVersionNumbers")) {
-    DWORD major = 0, minor = 0, build = 0;
-    getNumbers(&major, &minor, &build);
+  auto getNumbers =
+      LookUpSystemFunction<RtlGetNtVersionNumbersFn>(L"ntdll.dll", "RtlGetNtVersionNumbers");
+  if (!getNumbers) return false;
+  DWORD ntMajor = 0, ntMinor = 0, ntBuild = 0;
+  getNumbers(&ntMajor, &ntMinor, &ntBuild);
+  *major = ntMajor;
+  *minor = ntMinor;
+  *build = ntBuild & 0xFFFF;  // the high bits are flags (a checked build...)
+  return true;
+}
+
+uint32_t GetOsVersionCode() {
+  uint32_t major = 0, minor = 0, build = 0;
+  if (GetNtVersion(&major, &minor, &build)) {
     const uint32_t code = OsVersionCodeFromNtVersion(major, minor);
     if (code != kOsVersionUnknown) return code;
   }

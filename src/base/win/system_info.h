@@ -24,5 +24,10 @@ bool IsWow64();
 // The system default language. kErrInvalidArg without output.
 [[nodiscard]] ResultCode GetSystemLanguageCode(LanguageCode* out);
 
+// The running Windows' major, minor and build number as ntdll reports them,
+// whatever the manifest declares (the build without its flag bits). False,
+// the numbers untouched, when the function is missing.
+bool GetNtVersion(uint32_t* major, uint32_t* minor, uint32_t* build);
+
 // The code for the running system (see os_version.h for the tables).
 uint32_t GetOsVersionCode();

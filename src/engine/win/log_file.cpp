@@ -60,17 +60,11 @@ std::string ProgramVersion() {
   return "unknown";
 }
 
-// RtlGetNtVersionNumbers tells the truth whatever the manifest declares;
-// its build number carries flags in the high bits.
 std::string WindowsVersion() {
-  using NtVersionNumbers = void(WINAPI*)(DWORD*, DWORD*, DWORD*);
-  DWORD major = 0, minor = 0, build = 0;
-  HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
-  auto query = reinterpret_cast<NtVersionNumbers>(
-      reinterpret_cast<void*>(ntdll ? ::GetProcAddress(ntdll, "RtlGetNtVersionNumbers") : nullptr));
-  if (query) query(&major, &minor, &build);
+  uint32_t major = 0, minor = 0, build = 0;
+  if (!GetNtVersion(&major, &minor, &build)) return "unknown";
   char text[64];
-  wsprintfA(text, "%lu.%lu.%lu", major, minor, build & 0xFFFF);
+  wsprintfA(text, "%u.%u.%u", major, minor, build);
   return text;
 }
 
