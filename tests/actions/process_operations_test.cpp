@@ -207,6 +207,27 @@ TEST_F(ProcessOperations, RunProgramWithoutWaitReturnsWhileTheProgramRuns) {
   EXPECT_TRUE(done.WaitSet(kPatience));
 }
 
+// A caller that asks for the exit code gets the program's own, and only
+// from a program that was waited for to its end.
+TEST_F(ProcessOperations, RunProgramReportsTheExitCodeOfAProgramWaitedFor) {
+  const std::wstring probe = HelperPath(L"action_probe.exe");
+  const std::wstring record = temp_ / UniqueName(L"exit_record");
+  const struct {
+    std::wstring arguments;
+    uint32_t code;
+  } cases[] = {{L"record \"" + record + L"\" one", 0},
+               {L"block " + UniqueName(L"no_such_event") + L" " + UniqueName(L"nor_this"), 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.arguments.begin(), c.arguments.end()));
+    uint32_t code = 0xBAD;
+    EXPECT_EQ(kOk, RunProgram(probe.c_str(), c.arguments.c_str(), true, kWaitWithoutLimit, &code));
+    EXPECT_EQ(c.code, code);
+  }
+  uint32_t code = 0xBAD;
+  EXPECT_NE(kOk, RunProgram(probe.c_str(), (L"record \"" + record + L"\"").c_str(), true, 0, &code));
+  EXPECT_EQ(0xBADu, code);
+}
+
 TEST_F(ProcessOperations, RunProgramOfAMissingFileAnswersTheShellError) {
   EXPECT_EQ(kWinErrFileNotFound,
             RunProgram((temp_ / L"missing.exe").c_str(), nullptr, true, kWaitWithoutLimit));

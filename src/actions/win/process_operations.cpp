@@ -169,7 +169,7 @@ bool EnablePrivilege(const wchar_t* privilegeName, bool enable) {
 }
 
 ResultCode RunProgram(const wchar_t* file, const wchar_t* parameters, bool hidden,
-                      uint32_t waitMilliseconds) {
+                      uint32_t waitMilliseconds, uint32_t* exitCode) {
   SHELLEXECUTEINFOW info = {};
   info.cbSize = sizeof info;
   info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
@@ -178,6 +178,12 @@ ResultCode RunProgram(const wchar_t* file, const wchar_t* parameters, bool hidde
   info.nShow = hidden ? SW_HIDE : SW_SHOWNORMAL;
   if (!::ShellExecuteExW(&info)) return LastErrorOrFailure();
   ScopedHandle process(info.hProcess);
-  if (waitMilliseconds != 0 && process) ::WaitForSingleObject(process.Get(), waitMilliseconds);
+  // An exit code needs a process that was waited for to its end.
+  if (waitMilliseconds == 0 || !process) return exitCode ? kErrGeneral : kOk;
+  const DWORD waited = ::WaitForSingleObject(process.Get(), waitMilliseconds);
+  if (!exitCode) return kOk;
+  DWORD code = 0;
+  if (waited != WAIT_OBJECT_0 || !::GetExitCodeProcess(process.Get(), &code)) return kErrGeneral;
+  *exitCode = code;
   return kOk;
 }

@@ -44,9 +44,10 @@ bool EnablePrivilege(const wchar_t* privilegeName, bool enable);
 
 // Asks the shell to open `file` with `parameters` (may be null), the window
 // hidden or shown normally, and waits up to `waitMilliseconds` for it (0: no
-// wait). 0 when started, else the system error.
+// wait). 0 when started, else the system error. With `exitCode`, the program
+// must also have ended within the wait, and its exit code goes there.
 [[nodiscard]] ResultCode RunProgram(const wchar_t* file, const wchar_t* parameters, bool hidden,
-                      uint32_t waitMilliseconds);
+                                    uint32_t waitMilliseconds, uint32_t* exitCode = nullptr);
 
 // The ids of all processes. The list grows until the system's answer fits,
 // starting with room for `firstCapacity` ids. 0 or the system error.

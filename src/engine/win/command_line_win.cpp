@@ -30,30 +30,6 @@ std::wstring ProgramPath() {
   return length == 0 || length > MAX_PATH ? std::wstring() : std::wstring(path, length);
 }
 
-// Runs the copy hidden and waits for it: a quiet launcher ends with the
-// copy's exit code.
-bool RunCopyAndWait(const std::wstring& copy, const std::wstring& arguments, uint32_t* exitCode) {
-  std::wstring command = QuoteArgument(copy) + L" " + arguments;
-  STARTUPINFOW startup = {};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESHOWWINDOW;
-  startup.wShowWindow = SW_HIDE;
-  PROCESS_INFORMATION started = {};
-  if (!::CreateProcessW(copy.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &started)) {
-    return false;
-  }
-  ScopedHandle process(started.hProcess);
-  ScopedHandle thread(started.hThread);
-  DWORD code = 0;
-  if (::WaitForSingleObject(process.Get(), INFINITE) != WAIT_OBJECT_0 ||
-      !::GetExitCodeProcess(process.Get(), &code)) {
-    return false;
-  }
-  *exitCode = code;
-  return true;
-}
-
 }  // namespace
 
 int CSetupEngine::HandleCmdLine(int32_t* relaunched) {
@@ -118,7 +94,9 @@ int CSetupEngine::RelaunchAsUninstallCopy() {
   } else {
     log_.Write("This program waits for its copy as %s", Utf8(moved.c_str()).c_str());
   }
-  const bool ran = RunCopyAndWait(copy, arguments, &relaunchExitCode_);
+  // Hidden and waited for: a quiet launcher ends with the copy's exit code.
+  const bool ran = RunProgram(copy.c_str(), arguments.c_str(), true, kWaitWithoutLimit,
+                              &relaunchExitCode_) == kOk;
   if (!moved.empty()) {
     // A copy that did not run or failed may have left the product in place:
     // it keeps its uninstaller.
