@@ -15,22 +15,6 @@ namespace {
 // pixels, so that memory stays small whatever the size of the device.
 constexpr uint32_t kBandPixels = 1u << 20;
 
-// A top-down 32-bit DIB section with premultiplied alpha, as AlphaBlend
-// wants its source.
-ScopedBitmap CreateBand(HDC dc, int32_t width, int32_t height, uint8_t** bits) {
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* pixels = nullptr;
-  ScopedBitmap bitmap(::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &pixels, nullptr, 0));
-  *bits = static_cast<uint8_t*>(pixels);
-  return bitmap;
-}
-
 bool Blend(HDC dc, const CLogoBitmap& image, const LogoRect& dest, const LogoRect& visible) {
   const int64_t destWidth = int64_t{dest.right} - dest.left;
   const int64_t destHeight = int64_t{dest.bottom} - dest.top;
@@ -44,7 +28,7 @@ bool Blend(HDC dc, const CLogoBitmap& image, const LogoRect& dest, const LogoRec
   ScopedMemoryDC memoryDC(::CreateCompatibleDC(dc));
   if (!memoryDC) return false;
   uint8_t* bits = nullptr;
-  ScopedBitmap band = CreateBand(dc, width, bandHeight, &bits);
+  ScopedBitmap band = CreateTopDownDib(dc, width, bandHeight, &bits);
   if (!band || !bits) return false;
   ScopedSelectObject selected(memoryDC.Get(), band.Get());
 
@@ -69,6 +53,21 @@ bool Blend(HDC dc, const CLogoBitmap& image, const LogoRect& dest, const LogoRec
 }
 
 }  // namespace
+
+ScopedBitmap CreateTopDownDib(HDC dc, int32_t width, int32_t height, uint8_t** bits) {
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* pixels = nullptr;
+  ScopedBitmap bitmap(::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &pixels, nullptr, 0));
+  *bits = static_cast<uint8_t*>(pixels);
+  return bitmap;
+}
+
 
 bool DrawLogo(HDC dc, const RECT& rect, const wchar_t* pngPath) {
   if (!dc || !pngPath) return false;

@@ -28,16 +28,7 @@ class CCanvas {
  public:
   CCanvas(int width, int height, Bgr background) : width_(width), height_(height) {
     dc_.Reset(::CreateCompatibleDC(nullptr));
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    bitmap_.Reset(::CreateDIBSection(dc_.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    bits_ = static_cast<uint8_t*>(bits);
+    bitmap_ = CreateTopDownDib(dc_.Get(), width, height, &bits_);
     if (dc_ && bitmap_) selected_.reset(new ScopedSelectObject(dc_.Get(), bitmap_.Get()));
     for (int i = 0; bits_ && i < width * height; ++i) {
       const uint8_t pixel[4] = {background.b, background.g, background.r, 255};
