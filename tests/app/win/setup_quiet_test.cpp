@@ -29,22 +29,6 @@ constexpr wchar_t kUninstallKey[] =
     L"{7A3C2D10-5F00-4A11-9C20-SETUPQUIET}";
 constexpr char kPayload[] = "payload of the quiet test product";
 
-std::string Utf8(const std::wstring& text) {
-  const int length = ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr,
-                                           nullptr);
-  std::string utf8(length > 0 ? length - 1 : 0, '\0');
-  if (length > 1) {
-    ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &utf8[0], length, nullptr, nullptr);
-  }
-  return utf8;
-}
-
-std::wstring Joined(const std::vector<std::wstring>& windows) {
-  std::wstring text;
-  for (const std::wstring& window : windows) text += window + L"; ";
-  return text;
-}
-
 const bool kOwnTemporaryDirectory = UseOwnTemporaryDirectory(L"setup_quiet_");
 
 class SetupQuietTest : public ::testing::Test {
@@ -104,14 +88,7 @@ class SetupQuietTest : public ::testing::Test {
                  const std::wstring& directory = std::wstring()) {
     CDrivenProcess setup;
     EXPECT_TRUE(setup.Start(program, arguments, directory));
-    return WaitWithoutWindows(&setup);
-  }
-  static DWORD WaitWithoutWindows(CDrivenProcess* setup) {
-    DWORD code = 0xBAD;
-    std::vector<std::wstring> windows;
-    EXPECT_TRUE(setup->WaitForExitWatchingWindows(&code, &windows));
-    EXPECT_TRUE(windows.empty()) << Utf8(Joined(windows));
-    return code;
+    return ExitCodeWithoutWindows(&setup);
   }
 
   std::wstring testDir_;
@@ -266,7 +243,7 @@ TEST_F(SetupQuietTest, WhatWouldBeAMessageIsAnExitCodeAndALogLine) {
     EXPECT_EQ("", MissingInOrder(LogLines(log), {"Another instance of this product's setup is running",
                                                  "Exit code 1618"}));
     ::SetEvent(go_.Get());
-    EXPECT_EQ(0u, WaitWithoutWindows(&first));
+    EXPECT_EQ(0u, ExitCodeWithoutWindows(&first));
     EXPECT_EQ(std::set<std::wstring>(), NewExtractionDirectories());
   }
   {

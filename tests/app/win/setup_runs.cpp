@@ -2,6 +2,8 @@
 
 #include <shlobj.h>
 
+#include <gtest/gtest.h>
+
 #include "base/win/scoped_handle.h"
 
 namespace ui_test {
@@ -80,6 +82,30 @@ bool WriteDisplayVersion(const wchar_t* uninstallKey, const wchar_t* version) {
                           reinterpret_cast<const BYTE*>(version),
                           static_cast<DWORD>((wcslen(version) + 1) * sizeof(wchar_t))) ==
          ERROR_SUCCESS;
+}
+
+DWORD ExitCodeWithoutWindows(CDrivenProcess* process, DWORD patience) {
+  DWORD code = 0xBAD;
+  std::vector<std::wstring> windows;
+  EXPECT_TRUE(process->WaitForExitWatchingWindows(&code, &windows, patience)) << "did not end";
+  EXPECT_TRUE(windows.empty()) << Utf8(Joined(windows));
+  return code;
+}
+
+std::wstring Joined(const std::vector<std::wstring>& windows) {
+  std::wstring text;
+  for (const std::wstring& window : windows) text += window + L"; ";
+  return text;
+}
+
+std::string Utf8(const std::wstring& text) {
+  const int length = ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr,
+                                           nullptr);
+  std::string utf8(length > 0 ? length - 1 : 0, '\0');
+  if (length > 1) {
+    ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &utf8[0], length, nullptr, nullptr);
+  }
+  return utf8;
 }
 
 }  // namespace ui_test

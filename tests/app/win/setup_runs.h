@@ -7,6 +7,9 @@
 
 #include <set>
 #include <string>
+#include <vector>
+
+#include "ui_driver.h"
 
 namespace ui_test {
 
@@ -29,5 +32,14 @@ std::set<std::wstring> ExtractionDirectories();
 
 // The "DisplayVersion" of an uninstall entry (32-bit view) under HKLM.
 bool WriteDisplayVersion(const wchar_t* uninstallKey, const wchar_t* version);
+
+// Waits for `process` to end, as a deployment tool does, and answers its
+// exit code (0xBAD when it did not end); every top-level window of it or of
+// an uninstaller copy it starts meanwhile is a test failure.
+DWORD ExitCodeWithoutWindows(CDrivenProcess* process, DWORD patience = kPatience);
+
+// The windows the driver saw, as one line.
+std::wstring Joined(const std::vector<std::wstring>& windows);
+std::string Utf8(const std::wstring& text);
 
 }  // namespace ui_test

@@ -126,21 +126,14 @@ DWORD ExitCode(CDrivenProcess* process, DWORD patience = kRunPatience) {
   return code;
 }
 
-// Runs a program to its end, as a deployment tool does, in `directory`;
-// no window of it, or of an uninstaller copy it starts, may appear.
-// `processId` receives its id.
+// Runs a program to its end in `directory`, as a deployment tool does: no
+// window may appear. `processId` receives its id.
 DWORD RunUnattended(const std::wstring& program, const std::wstring& arguments,
                     const std::wstring& directory, DWORD* processId = nullptr) {
   CDrivenProcess process;
   EXPECT_TRUE(process.Start(program, arguments, directory));
   if (processId) *processId = process.Id();
-  DWORD code = 0xBAD;
-  std::vector<std::wstring> windows;
-  EXPECT_TRUE(process.WaitForExitWatchingWindows(&code, &windows, kRunPatience)) << "did not end";
-  for (const std::wstring& window : windows) {
-    ADD_FAILURE() << "a window: " << std::string(window.begin(), window.end());
-  }
-  return code;
+  return ui_test::ExitCodeWithoutWindows(&process, kRunPatience);
 }
 
 DWORD RunSilently(const std::wstring& setup) {
