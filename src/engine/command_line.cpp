@@ -122,8 +122,10 @@ std::wstring QuoteArgument(const std::wstring& argument) {
 }
 
 std::wstring SelfDeleteCommandLine(const std::wstring& interpreter, const std::wstring& file,
-                                   const std::wstring& directory) {
-  std::wstring command = interpreter + L" /c del \"" + file + L"\"";
+                                   const std::wstring& directory, bool afterInputEnds) {
+  std::wstring command = interpreter + L" /c ";
+  if (afterInputEnds) command += L"set /p w= & ";
+  command += L"del \"" + file + L"\"";
   if (!directory.empty()) command += L" & rd \"" + directory + L"\"";
   return command;
 }

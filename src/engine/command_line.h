@@ -45,9 +45,11 @@ std::wstring QuoteArgument(const std::wstring& argument);
 // The command that deletes the program's file, and its directory when
 // `directory` is not empty, once the program has ended. Paths are quoted:
 // short names may be switched off on a volume, and then the short form of a
-// path is the long one, spaces and all.
+// path is the long one, spaces and all. With `afterInputEnds` the command
+// first waits for the end of its standard input: given a pipe whose writing
+// end only the program holds, that end comes when the program has ended.
 std::wstring SelfDeleteCommandLine(const std::wstring& interpreter, const std::wstring& file,
-                                   const std::wstring& directory);
+                                   const std::wstring& directory, bool afterInputEnds = false);
 
 // "<temp>BrannicV2Package_XXXXXXXX\" and "<temp>Uninstallation_XXXXXXXX.exe":
 // `tempDir` as GetTempPath gives it, with its trailing backslash.

@@ -156,6 +156,8 @@ TEST(CommandLine, NamesOfTheTemporaryFiles) {
             SelfDeleteCommandLine(L"C:\\cmd.exe", L"C:\\Program Files\\P\\unins.exe", L""));
   EXPECT_EQ(L"C:\\cmd.exe /c del \"C:\\T 1\\B_1\\U_1.exe\" & rd \"C:\\T 1\\B_1\\\"",
             SelfDeleteCommandLine(L"C:\\cmd.exe", L"C:\\T 1\\B_1\\U_1.exe", L"C:\\T 1\\B_1\\"));
+  EXPECT_EQ(L"C:\\cmd.exe /c set /p w= & del \"C:\\T\\B_1\\u.exe\" & rd \"C:\\T\\B_1\\\"",
+            SelfDeleteCommandLine(L"C:\\cmd.exe", L"C:\\T\\B_1\\u.exe", L"C:\\T\\B_1\\", true));
   EXPECT_EQ(L"C:\\T\\BrannicV2Package_00C0FFEE\\", ExtractionDirectoryName(L"C:\\T\\", 0xC0FFEE));
   EXPECT_EQ(L"C:\\T\\Uninstallation_FFFFFFFF.exe", UninstallCopyName(L"C:\\T\\", 0xFFFFFFFF));
 }

@@ -15,7 +15,7 @@
 
 #include "base/win/scoped_handle.h"
 #include "browser/relay_stream.h"
-#include "browser/win/handle_inheritance.h"
+#include "base/win/handle_inheritance.h"
 
 namespace {
 

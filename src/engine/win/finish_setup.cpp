@@ -5,6 +5,7 @@
 #include <string>
 
 #include "actions/win/file_operations.h"
+#include "base/win/handle_inheritance.h"
 #include "base/win/scoped_handle.h"
 #include "engine/command_line.h"
 #include "engine/win/setup_engine.h"
@@ -35,7 +36,17 @@ int CSetupEngine::FinishSetup() {
     instanceMutex_.Reset();
   }
   if (!context_.extractionRoot.IsEmpty()) {
-    (void)DeleteDirectoryTree(context_.extractionRoot.Wide());  // what is locked goes at restart
+    // The console host of a certificate tool that ended a moment ago can
+    // still be running in the tool's directory, which it keeps from being
+    // removed for some milliseconds (measured under Wine): a few more
+    // tries, then what is locked goes at restart.
+    const wchar_t* root = context_.extractionRoot.Wide();
+    (void)DeleteDirectoryTree(root);
+    for (int attempt = 0; attempt < 10 && ::GetFileAttributesW(root) != INVALID_FILE_ATTRIBUTES;
+         ++attempt) {
+      ::Sleep(50);
+      (void)DeleteDirectoryTree(root);
+    }
   }
   return DeleteSelf();
 }
@@ -49,7 +60,7 @@ int CSetupEngine::DeleteSelf() {
   if (!movedLauncher_.empty()) {
     const std::wstring moved = movedLauncher_;
     movedLauncher_.clear();
-    return DeleteWhenEnded(moved.c_str(), CopyDirectoryOf(moved));
+    return DeleteWhenEnded(moved.c_str(), CopyDirectoryOf(moved), true);
   }
   if (!(context_.listSelector == ModeUninstall && (uninstallCopy_ || selfDeletePermitted_))) {
     return 1;
@@ -57,10 +68,17 @@ int CSetupEngine::DeleteSelf() {
   wchar_t program[MAX_PATH] = {};
   const DWORD programLength = ::GetModuleFileNameW(nullptr, program, MAX_PATH);
   if (programLength == 0 || programLength >= MAX_PATH) return 0;
-  return DeleteWhenEnded(program, uninstallCopy_ ? CopyDirectoryOf(program) : std::wstring());
+  return DeleteWhenEnded(program, uninstallCopy_ ? CopyDirectoryOf(program) : std::wstring(),
+                         false);
 }
 
-int CSetupEngine::DeleteWhenEnded(const wchar_t* program, const std::wstring& copyDirectory) {
+// The priorities order the interpreter after this process's end on Windows,
+// but not everywhere (Wine schedules both alike). A program whose deletion
+// must not fail, as a quiet launcher that a deployment tool watches, makes
+// the interpreter wait: it reads a pipe whose writing end this process
+// keeps open, on purpose, until the system closes it at the end.
+int CSetupEngine::DeleteWhenEnded(const wchar_t* program, const std::wstring& copyDirectory,
+                                  bool waitForEnd) {
   wchar_t interpreter[MAX_PATH] = {};
   const DWORD interpreterLength = ::GetEnvironmentVariableW(L"COMSPEC", interpreter, MAX_PATH);
   if (interpreterLength == 0 || interpreterLength >= MAX_PATH) return 0;
@@ -71,11 +89,20 @@ int CSetupEngine::DeleteWhenEnded(const wchar_t* program, const std::wstring& co
   const DWORD shortLength = ::GetShortPathNameW(program, shortPath, MAX_PATH);
   if (shortLength == 0 || shortLength >= MAX_PATH) return 0;
 
-  std::wstring command = SelfDeleteCommandLine(interpreter, shortPath, copyDirectory);
+  ScopedHandle readEnd, writeEnd;
+  if (waitForEnd && (!::CreatePipe(readEnd.Receive(), writeEnd.Receive(), nullptr, 0) ||
+                     !::SetHandleInformation(readEnd.Get(), HANDLE_FLAG_INHERIT,
+                                             HANDLE_FLAG_INHERIT))) {
+    readEnd.Reset();
+    writeEnd.Reset();  // without the pipe the priorities alone order it
+  }
+  std::wstring command = SelfDeleteCommandLine(interpreter, shortPath, copyDirectory,
+                                               readEnd.IsValid());
   if (command.size() >= 2 * MAX_PATH) return 0;
 
   PROCESS_INFORMATION started = {};
-  if (!system->StartSuspended(interpreter, &command[0], &started)) return 0;
+  if (!system->StartSuspended(interpreter, &command[0], readEnd.Get(), &started)) return 0;
+  (void)writeEnd.Release();  // closed by the system when this process ends: the signal
   ScopedHandle process(started.hProcess);
   ScopedHandle thread(started.hThread);
   selfDeleteProcessId_ = started.dwProcessId;
@@ -96,13 +123,17 @@ void CSelfDeleteSystem::DeleteAtRestart(const wchar_t* path) {
 }
 
 bool CSelfDeleteSystem::StartSuspended(const wchar_t* interpreter, wchar_t* commandLine,
-                                       PROCESS_INFORMATION* started) {
+                                       HANDLE input, PROCESS_INFORMATION* started) {
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESHOWWINDOW;
   startup.wShowWindow = SW_HIDE;
-  return ::CreateProcessW(interpreter, commandLine, nullptr, nullptr, FALSE, CREATE_SUSPENDED,
-                          nullptr, nullptr, &startup, started) != FALSE;
+  if (input) {
+    startup.dwFlags |= STARTF_USESTDHANDLES;
+    startup.hStdInput = input;
+  }
+  return CreateProcessInheriting(interpreter, commandLine, CREATE_SUSPENDED, startup, &input,
+                                 input ? 1 : 0, started);
 }
 
 void CSelfDeleteSystem::SetPriority(HANDLE process, DWORD priorityClass) {

@@ -24,8 +24,9 @@ class CSelfDeleteSystem {
  public:
   virtual ~CSelfDeleteSystem() = default;
   virtual void DeleteAtRestart(const wchar_t* path);
-  // Creates the process suspended, hidden, inheriting no handles.
-  virtual bool StartSuspended(const wchar_t* interpreter, wchar_t* commandLine,
+  // Creates the process suspended and hidden, inheriting no handles but
+  // `input` as its standard input when there is one.
+  virtual bool StartSuspended(const wchar_t* interpreter, wchar_t* commandLine, HANDLE input,
                               PROCESS_INFORMATION* started);
   virtual void SetPriority(HANDLE process, DWORD priorityClass);
   virtual void SetAttributesNormal(const wchar_t* file);
@@ -126,8 +127,10 @@ class CSetupEngine {
  private:
   RunLoopParts Parts();
   // Starts the hidden command that deletes `program` (and `directory`, if
-  // any) once this process has ended; 1 when it was started.
-  int DeleteWhenEnded(const wchar_t* program, const std::wstring& directory);
+  // any) once this process has ended; 1 when it was started. With
+  // `waitForEnd` the command waits for this process's end on a pipe rather
+  // than trusting the priorities to order it after the end.
+  int DeleteWhenEnded(const wchar_t* program, const std::wstring& directory, bool waitForEnd);
 
   CSetupScript script_;
   std::unique_ptr<CActionFactory> factory_;

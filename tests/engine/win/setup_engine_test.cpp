@@ -298,9 +298,10 @@ class CWatchedSelfDelete : public CSelfDeleteSystem {
   void DeleteAtRestart(const wchar_t* path) override {
     calls.push_back(std::wstring(L"delete at restart ") + path);
   }
-  bool StartSuspended(const wchar_t* interpreter, wchar_t* commandLine,
+  bool StartSuspended(const wchar_t* interpreter, wchar_t* commandLine, HANDLE input,
                       PROCESS_INFORMATION* started) override {
-    calls.push_back(std::wstring(L"start suspended ") + interpreter + L" | " + commandLine);
+    calls.push_back(std::wstring(L"start suspended ") + interpreter + L" | " + commandLine +
+                    (input ? L" | input" : L""));
     started->hProcess = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);  // stand-ins to close
     started->hThread = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
     started->dwProcessId = 4242;

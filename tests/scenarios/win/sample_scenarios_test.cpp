@@ -571,10 +571,11 @@ TEST_F(SampleScenario, QuietInstallAndUninstallWithALog) {
                                 "Action list \"Uninstall\": ", ": DelRegister", "Exit code 0",
                                 "Exit code 0"}));
   ExpectRemoved();
-  // The copy's and the uninstaller's own deletion, once both have ended.
-  const std::vector<DWORD> children = ChildrenOf(launcher);
-  for (DWORD child : children) WaitForAll(ChildrenOf(child));
-  WaitForAll(children);
+  // The copy's and the uninstaller's own deletion, once both have ended:
+  // the copy may be gone already, so its command interpreter is found by
+  // name (this prefix runs nothing else).
+  WaitForAll(ChildrenOf(launcher));
+  WaitForAll(ProcessesNamed(L"cmd.exe"));
   EXPECT_EQ(before_, ExtractionDirectories());
   (void)DeleteDirectoryTree(logDir.c_str());
 }

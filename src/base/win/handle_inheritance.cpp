@@ -1,4 +1,4 @@
-#include "browser/win/handle_inheritance.h"
+#include "base/win/handle_inheritance.h"
 
 #include <vector>
 
