@@ -165,11 +165,13 @@ TEST_F(SetupQuietTest, AQuietInstallationShowsNothingAndLogsEachStep) {
 // has one, is seen.
 TEST_F(SetupQuietTest, TheWatchSeesTheHiddenDialogOfASilentRun) {
   CDrivenProcess setup;
-  ASSERT_TRUE(setup.Start(SetupProgram(), L"/S"));
+  const std::wstring log = logDir_ + L"\\watched.log";
+  ASSERT_TRUE(setup.Start(SetupProgram(), L"/S /LOG=\"" + log + L"\""));
   DWORD code = 0xBAD;
   std::vector<std::wstring> windows;
   ASSERT_TRUE(setup.WaitForExitWatchingWindows(&code, &windows));
   EXPECT_EQ(0u, code);
+  EXPECT_EQ("", MissingInOrder(LogLines(log), {"Run mode: install, silent", "Exit code 0"}));
   EXPECT_NE(std::wstring::npos, Joined(windows).find(L"#32770")) << Utf8(Joined(windows));
 }
 
