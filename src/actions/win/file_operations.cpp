@@ -36,8 +36,16 @@ SRWLOCK gJournalLock = SRWLOCK_INIT;
 std::vector<RestartDeferral>* gJournal = nullptr;
 
 // Moves (or, without a target, deletes) at the next restart and notes it.
+// The system keeps these in one registry value that it reads and writes
+// again; another program scheduling at the same moment can make the call
+// fail (Wine reads the grown value into a buffer of its old size), so it is
+// tried a few times.
 bool DeferMove(const wchar_t* path, const wchar_t* target, DWORD flags) {
-  if (!::MoveFileExW(path, target, MOVEFILE_DELAY_UNTIL_REBOOT | flags)) return false;
+  bool scheduled = false;
+  for (int attempt = 0; attempt < 4 && !scheduled; ++attempt) {
+    scheduled = ::MoveFileExW(path, target, MOVEFILE_DELAY_UNTIL_REBOOT | flags) != FALSE;
+  }
+  if (!scheduled) return false;
   ::AcquireSRWLockExclusive(&gJournalLock);
   if (!gJournal) gJournal = new (std::nothrow) std::vector<RestartDeferral>();
   if (gJournal) gJournal->push_back({path, target ? target : L""});
