@@ -32,4 +32,7 @@ cp "$here/SetupScript.xml" "$ours/PackageFiles/SetupScript.xml"
 "$pack" check "$ours/PackageFiles" | tail -n 1
 "$pack" build --stub "$stub" "$ours/PackageFiles" -o "$ours/ours.exe" --codepage 1252
 
-EXTRA_PEERS="ours|$ours/ours.exe|/S|BenchProduct|BenchProduct" "$peers/run-peers.sh"
+# Timed twice: "/S", the silent mode with its hidden dialog, and "/QUIET",
+# the unattended run deployment tools use (as msiexec's "/qn").
+EXTRA_PEERS="ours|$ours/ours.exe|/S|BenchProduct|BenchProduct;ours-quiet|$ours/ours.exe|/QUIET|BenchProduct|BenchProduct" \
+  "$peers/run-peers.sh"
