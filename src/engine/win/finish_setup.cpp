@@ -31,6 +31,7 @@ std::wstring CopyDirectoryOf(const std::wstring& program) {
 }  // namespace
 
 int CSetupEngine::FinishSetup() {
+  if (finished_ != -1) return finished_;
   if (instanceMutex_) {
     ::ReleaseMutex(instanceMutex_.Get());
     instanceMutex_.Reset();
@@ -48,7 +49,8 @@ int CSetupEngine::FinishSetup() {
       (void)DeleteDirectoryTree(root);
     }
   }
-  return DeleteSelf();
+  finished_ = DeleteSelf();
+  return finished_;
 }
 
 // A running program cannot delete its own file: a hidden command interpreter

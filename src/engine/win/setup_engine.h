@@ -87,7 +87,8 @@ class CSetupEngine {
 
   // Releases the instance mutex, removes the extraction directory and, for
   // an uninstaller, deletes the program's own file. Returns DeleteSelf's
-  // answer.
+  // answer. Once only: the dialog finishes the run, and the engine's end
+  // finishes a run nobody finished; a second call answers the first's.
   int FinishSetup();
   // 1 when nothing was to be done or the deleting command was started.
   int DeleteSelf();
@@ -142,6 +143,7 @@ class CSetupEngine {
   SetupMode runMode_ = ModeUnset;
   int32_t silent_ = 0;
   uint32_t selfDeleteProcessId_ = 0;
+  int finished_ = -1;  // FinishSetup's answer once it ran
   bool packageDamaged_ = false;
   bool quiet_ = false;
   uint32_t relaunchExitCode_ = 0;

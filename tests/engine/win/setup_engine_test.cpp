@@ -364,7 +364,9 @@ TEST(FinishSetup, TheSelfDeletionComesInItsOrder) {
     SCOPED_TRACE(c.what);
     CWatchedEngine engine;
     engine.SetRunState(c.mode, false, c.uninstallCopy, c.selfDeletePermitted);
-    EXPECT_EQ(1, engine.DeleteSelf());
+    // The dialog finishes the run; the engine's end finishes it again.
+    EXPECT_EQ(1, engine.FinishSetup());
+    EXPECT_EQ(1, engine.FinishSetup());
     if (!c.deletes) {
       EXPECT_TRUE(engine.watched.calls.empty());
       continue;
@@ -382,7 +384,6 @@ TEST(FinishSetup, TheSelfDeletionComesInItsOrder) {
     };
     EXPECT_EQ(expected, engine.watched.calls);
     EXPECT_EQ(4242u, engine.SelfDeleteProcessId());
-    engine.SetRunState(ModeInstall, false, false, true);  // no second deletion at the end
   }
 }
 
