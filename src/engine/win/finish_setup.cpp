@@ -57,12 +57,16 @@ int CSetupEngine::FinishSetup() {
 // does it once the program has ended. The interpreter starts suspended and
 // at idle priority while this process runs at high priority, so that the
 // program is gone when the command runs; the file is also marked for
-// deletion at the next restart in case it is not.
+// deletion at the next restart in case it is not. The priorities alone do
+// not order it everywhere (Wine schedules both alike, and the command ran
+// while the program was still ending): the interpreter first reads a pipe
+// whose writing end this process keeps open, on purpose, until the system
+// closes it at the end.
 int CSetupEngine::DeleteSelf() {
   if (!movedLauncher_.empty()) {
     const std::wstring moved = movedLauncher_;
     movedLauncher_.clear();
-    return DeleteWhenEnded(moved.c_str(), CopyDirectoryOf(moved), true);
+    return DeleteWhenEnded(moved.c_str(), CopyDirectoryOf(moved));
   }
   if (!(context_.listSelector == ModeUninstall && (uninstallCopy_ || selfDeletePermitted_))) {
     return 1;
@@ -70,17 +74,10 @@ int CSetupEngine::DeleteSelf() {
   wchar_t program[MAX_PATH] = {};
   const DWORD programLength = ::GetModuleFileNameW(nullptr, program, MAX_PATH);
   if (programLength == 0 || programLength >= MAX_PATH) return 0;
-  return DeleteWhenEnded(program, uninstallCopy_ ? CopyDirectoryOf(program) : std::wstring(),
-                         false);
+  return DeleteWhenEnded(program, uninstallCopy_ ? CopyDirectoryOf(program) : std::wstring());
 }
 
-// The priorities order the interpreter after this process's end on Windows,
-// but not everywhere (Wine schedules both alike). A program whose deletion
-// must not fail, as a quiet launcher that a deployment tool watches, makes
-// the interpreter wait: it reads a pipe whose writing end this process
-// keeps open, on purpose, until the system closes it at the end.
-int CSetupEngine::DeleteWhenEnded(const wchar_t* program, const std::wstring& copyDirectory,
-                                  bool waitForEnd) {
+int CSetupEngine::DeleteWhenEnded(const wchar_t* program, const std::wstring& copyDirectory) {
   wchar_t interpreter[MAX_PATH] = {};
   const DWORD interpreterLength = ::GetEnvironmentVariableW(L"COMSPEC", interpreter, MAX_PATH);
   if (interpreterLength == 0 || interpreterLength >= MAX_PATH) return 0;
@@ -92,9 +89,8 @@ int CSetupEngine::DeleteWhenEnded(const wchar_t* program, const std::wstring& co
   if (shortLength == 0 || shortLength >= MAX_PATH) return 0;
 
   ScopedHandle readEnd, writeEnd;
-  if (waitForEnd && (!::CreatePipe(readEnd.Receive(), writeEnd.Receive(), nullptr, 0) ||
-                     !::SetHandleInformation(readEnd.Get(), HANDLE_FLAG_INHERIT,
-                                             HANDLE_FLAG_INHERIT))) {
+  if (!::CreatePipe(readEnd.Receive(), writeEnd.Receive(), nullptr, 0) ||
+      !::SetHandleInformation(readEnd.Get(), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT)) {
     readEnd.Reset();
     writeEnd.Reset();  // without the pipe the priorities alone order it
   }

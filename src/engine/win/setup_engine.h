@@ -128,10 +128,8 @@ class CSetupEngine {
  private:
   RunLoopParts Parts();
   // Starts the hidden command that deletes `program` (and `directory`, if
-  // any) once this process has ended; 1 when it was started. With
-  // `waitForEnd` the command waits for this process's end on a pipe rather
-  // than trusting the priorities to order it after the end.
-  int DeleteWhenEnded(const wchar_t* program, const std::wstring& directory, bool waitForEnd);
+  // any) once this process has ended; 1 when it was started.
+  int DeleteWhenEnded(const wchar_t* program, const std::wstring& directory);
 
   CSetupScript script_;
   std::unique_ptr<CActionFactory> factory_;

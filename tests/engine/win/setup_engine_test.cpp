@@ -375,8 +375,8 @@ TEST(FinishSetup, TheSelfDeletionComesInItsOrder) {
     // its file is deleted.
     const std::vector<std::wstring> expected = {
         L"delete at restart " + ProgramPath(),
-        std::wstring(L"start suspended ") + interpreter + L" | " + interpreter + L" /c del \"" +
-            ShortPath(ProgramPath()) + L"\"",
+        std::wstring(L"start suspended ") + interpreter + L" | " + interpreter +
+            L" /c set /p w= & del \"" + ShortPath(ProgramPath()) + L"\" | input",
         L"priority own high",
         L"attributes normal " + ProgramPath(),
         L"priority interpreter idle",
