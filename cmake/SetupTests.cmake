@@ -1,12 +1,19 @@
 # The test bench.
 #
-# setup_add_test(NAME SOURCES src... [LIBS lib...] [ARGS arg...] [DISPLAY]
+# setup_add_test(NAME SOURCES src... [LIBS lib...] [ARGS arg...]
 #                [TIMEOUT seconds] [NO_MAIN])
 #
 # Native build: one test NAME.native. Windows build: one executable run under
-# Wine in both prefixes, as tests NAME.win64 (WOW64) and NAME.win32. DISPLAY
-# gives the test an Xvfb display. Every test has a time limit; a crash or a
-# hang fails the test and never stops the run.
+# Wine in both prefixes, as tests NAME.win64 (WOW64) and NAME.win32. Every
+# test has a time limit; a crash or a hang fails the test and never stops the
+# run.
+#
+# Every Windows program of the bench runs with the Xvfb display, whether it
+# opens windows or not. Wine keeps one desktop per prefix, started by the
+# first program that needs it and ended a second after the last one leaves:
+# a program without a display starts it without one, and until it ends no
+# program of that prefix can create a window (a dialog test then failed
+# when it ran beside a test that only used COM).
 
 if(SETUP_WINDOWS)
   set(SETUP_WINE_DIR ${CMAKE_BINARY_DIR}/wine)
@@ -17,8 +24,11 @@ if(SETUP_WINDOWS)
              COMMAND ${CMAKE_SOURCE_DIR}/tests/wine/prefix.sh up ${SETUP_WINE_DIR} ${prefix})
     add_test(NAME bench.${prefix}.down
              COMMAND ${CMAKE_SOURCE_DIR}/tests/wine/prefix.sh down ${SETUP_WINE_DIR} ${prefix})
-    set_tests_properties(bench.${prefix}.up PROPERTIES FIXTURES_SETUP wine_${prefix} TIMEOUT 900)
-    set_tests_properties(bench.${prefix}.down PROPERTIES FIXTURES_CLEANUP wine_${prefix} TIMEOUT 60)
+    # The display outlives the prefix's programs: its cleanup waits for theirs.
+    set_tests_properties(bench.${prefix}.up PROPERTIES FIXTURES_SETUP wine_${prefix}
+                         FIXTURES_REQUIRED xvfb TIMEOUT 900)
+    set_tests_properties(bench.${prefix}.down PROPERTIES FIXTURES_CLEANUP wine_${prefix}
+                         FIXTURES_REQUIRED xvfb TIMEOUT 60)
   endforeach()
   # A copy of the 32-bit prefix whose screen has 144 pixels per inch (150 %),
   # for the dialog's layout and pictures there. One copy serves: the setup
@@ -30,9 +40,9 @@ if(SETUP_WINDOWS)
   add_test(NAME bench.${SETUP_DPI_PREFIX}.down
            COMMAND ${CMAKE_SOURCE_DIR}/tests/wine/prefix.sh down ${SETUP_WINE_DIR} ${SETUP_DPI_PREFIX})
   set_tests_properties(bench.${SETUP_DPI_PREFIX}.up PROPERTIES FIXTURES_SETUP wine_${SETUP_DPI_PREFIX}
-                       FIXTURES_REQUIRED wine_win32 TIMEOUT 900)
+                       FIXTURES_REQUIRED "wine_win32;xvfb" TIMEOUT 900)
   set_tests_properties(bench.${SETUP_DPI_PREFIX}.down PROPERTIES
-                       FIXTURES_CLEANUP wine_${SETUP_DPI_PREFIX} TIMEOUT 60)
+                       FIXTURES_CLEANUP wine_${SETUP_DPI_PREFIX} FIXTURES_REQUIRED xvfb TIMEOUT 60)
   add_test(NAME bench.xvfb.up COMMAND ${CMAKE_SOURCE_DIR}/tests/wine/xvfb.sh up ${SETUP_WINE_DIR})
   add_test(NAME bench.xvfb.down COMMAND ${CMAKE_SOURCE_DIR}/tests/wine/xvfb.sh down ${SETUP_WINE_DIR})
   set_tests_properties(bench.xvfb.up PROPERTIES FIXTURES_SETUP xvfb TIMEOUT 60)
@@ -43,7 +53,7 @@ endif()
 # FILE names the program when it is not the target's own file (a setup
 # executable made from the target by add_setup_executable).
 function(setup_register_test name target)
-  cmake_parse_arguments(T "DISPLAY;RAW" "TIMEOUT;FILE" "ARGS" ${ARGN})
+  cmake_parse_arguments(T "RAW" "TIMEOUT;FILE" "ARGS" ${ARGN})
   if(NOT T_FILE)
     set(T_FILE $<TARGET_FILE:${target}>)
   endif()
@@ -60,13 +70,8 @@ function(setup_register_test name target)
       add_test(NAME ${name}.${prefix}
                COMMAND ${SETUP_WINE_RUN} ${gtest_flag} ${SETUP_WINE_DIR} ${prefix}
                        ${T_FILE} ${T_ARGS})
-      set(fixtures wine_${prefix})
-      if(T_DISPLAY)
-        list(APPEND fixtures xvfb)
-        set_tests_properties(${name}.${prefix} PROPERTIES ENVIRONMENT SETUP_NEEDS_DISPLAY=1)
-      endif()
       set_tests_properties(${name}.${prefix} PROPERTIES
-        FIXTURES_REQUIRED "${fixtures}" TIMEOUT ${T_TIMEOUT} LABELS "windows;${prefix}")
+        FIXTURES_REQUIRED "wine_${prefix};xvfb" TIMEOUT ${T_TIMEOUT} LABELS "windows;${prefix}")
     endforeach()
   else()
     add_test(NAME ${name}.native COMMAND ${T_FILE} ${T_ARGS})
@@ -75,16 +80,13 @@ function(setup_register_test name target)
 endfunction()
 
 function(setup_add_test name)
-  cmake_parse_arguments(T "DISPLAY;NO_MAIN" "TIMEOUT" "SOURCES;LIBS;ARGS" ${ARGN})
+  cmake_parse_arguments(T "NO_MAIN" "TIMEOUT" "SOURCES;LIBS;ARGS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE setup_options ${T_LIBS} gmock gtest)
   if(NOT T_NO_MAIN)
     target_link_libraries(${name} PRIVATE setup_test_main)
   endif()
   set(extra)
-  if(T_DISPLAY)
-    list(APPEND extra DISPLAY)
-  endif()
   if(T_TIMEOUT)
     list(APPEND extra TIMEOUT ${T_TIMEOUT})
   endif()

@@ -27,7 +27,7 @@ case "$action" in
     cp -a --reflink=auto "$template" "$copy" || exit 1
     echo "copied the $prefix template in $(( ($(date +%s%N) - started) / 1000000 )) ms"
     # run.sh looks for the display beside the prefix.
-    [ -s "$bench/xvfb.display" ] && cp "$bench/xvfb.display" "$dir/xvfb.display"
+    cp "$bench/xvfb.display" "$dir/xvfb.display" && wine_display "$dir" || exit 1
     wineserver -p60 </dev/null >/dev/null 2>&1
     wine cmd /c exit </dev/null >/dev/null 2>&1
     echo "$prefix scenarios: ready"

@@ -19,6 +19,13 @@ wine_env() {
   export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 }
 
+# wine_display DIR: the bench's Xvfb display (recorded in DIR by xvfb.sh),
+# for every Windows program of the bench: see cmake/SetupTests.cmake.
+wine_display() {
+  [ -s "$1/xvfb.display" ] || { echo "no Xvfb display recorded in $1" >&2; return 1; }
+  export DISPLAY=":$(cat "$1/xvfb.display")"
+}
+
 # wine_create_prefix LOG: makes the prefix WINEPREFIX names afresh, with no
 # crash dialog (a crash must end the crashed program, never wait), and marks
 # it ready. Its output goes to LOG and is shown when it fails.

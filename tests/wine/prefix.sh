@@ -52,7 +52,8 @@ case "$action" in
       wine_create_prefix "$dir/$prefix-boot.log" || exit 1
     fi
     # Kept alive for the run (and a minute after its last client, should the
-    # run be cut short before "down").
+    # run be cut short before "down"). Its programs have the display.
+    wine_display "$dir" || exit 1
     wineserver -p60 </dev/null >/dev/null 2>&1
     wine cmd /c exit </dev/null >/dev/null 2>&1
     echo "$prefix: $(wine cmd /c ver </dev/null 2>/dev/null | tr -d '\r' | grep -v '^$') ready"

@@ -5,7 +5,7 @@
 # GoogleTest reports that every test passed, and that at least one ran:
 # Windows exit codes reach Linux cut to 8 bits, so a crash code ending in 00
 # would otherwise read as success.
-# A display is provided when SETUP_NEEDS_DISPLAY=1 (from the xvfb fixture).
+# Every program gets the bench's display (the xvfb fixture).
 set -u
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/env.sh"
@@ -16,12 +16,7 @@ dir=$1 prefix=$2; shift 2
 export SETUP_TEST_PREFIX=$prefix   # tells a test which Windows it runs on
 wine_env "$dir" "$prefix" || exit 2
 [ -f "$WINEPREFIX/.ready" ] || { echo "prefix $WINEPREFIX is not set up" >&2; exit 1; }
-if [ "${SETUP_NEEDS_DISPLAY:-0}" = 1 ]; then
-  [ -s "$dir/xvfb.display" ] || { echo "no Xvfb display recorded in $dir" >&2; exit 1; }
-  export DISPLAY=":$(cat "$dir/xvfb.display")"
-else
-  unset DISPLAY
-fi
+wine_display "$dir" || exit 1
 
 # Output goes through a file: Wine's helper processes inherit the standard
 # handles, and must not keep the test runner's pipes open after the test.
