@@ -97,10 +97,6 @@ int CSetupEngine::RelaunchAsUninstallCopy() {
   // Hidden and waited for: a quiet launcher ends with the copy's exit code.
   const bool ran = RunProgram(copy.c_str(), arguments.c_str(), true, kWaitWithoutLimit,
                               &relaunchExitCode_) == kOk;
-  // The copy's file goes now that the copy has ended, rather than with the
-  // copy's own clean-up only: the copy's command interpreter may run after
-  // this program's, which would then find the directory not yet empty.
-  if (ran) (void)::DeleteFileW(copy.c_str());
   if (!moved.empty()) {
     // A copy that did not run or failed may have left the product in place:
     // it keeps its uninstaller.
