@@ -13,6 +13,7 @@
 #include "base/ref_object.h"
 #include "base/result_codes.h"
 
+class CPackedFiles;
 class CScriptNode;
 class CSetupContext;
 
@@ -31,9 +32,17 @@ class CAction : public CRefObject {
   [[nodiscard]] virtual ResultCode Describe(CScriptNode* descriptions, CSetupContext* context,
                               CDualString* text);
 
-  // Does the kind's work. The context belongs to the interface; no kind
-  // reads it.
+  // Does the kind's work. The context belongs to the interface; only File
+  // reads it, for the package's files not yet written.
   [[nodiscard]] virtual ResultCode Execute(CSetupContext* context);
+
+  // Whether the action, whose element names the extraction directory,
+  // reads the package's files there only through `packed` (a copy from
+  // it); otherwise the run loop writes them all out before it runs.
+  virtual bool ReadsPackageOnlyThrough(CPackedFiles* packed) {
+    (void)packed;
+    return false;
+  }
 
   // The element name this kind is created for ("File", ...).
   virtual const char* KindName() const = 0;

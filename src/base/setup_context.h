@@ -7,6 +7,8 @@
 #include "base/ref_object.h"
 #include "base/version_numbers.h"
 
+class CPackedFiles;
+
 enum SetupMode : int32_t {
   ModeUnset = -1,
   ModeInstall = 0,
@@ -26,4 +28,7 @@ class CSetupContext : public CRefObject {
   VersionParts version;
   CDualString installDir;
   CDualString extractionRoot;  // ends with a backslash
+  // The package's files not yet written below it; null when every file
+  // is on disk. Owned by the engine.
+  CPackedFiles* packedFiles = nullptr;
 };

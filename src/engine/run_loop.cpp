@@ -1,13 +1,16 @@
 #include "engine/run_loop.h"
 
 #include <memory>
+#include <vector>
 
 #include "actions/action.h"
 #include "actions/action_factory.h"
+#include "base/packed_files.h"
 #include "base/setup_context.h"
 #include "engine/setup_log.h"
 #include "script/script_node.h"
 #include "script/setup_script.h"
+#include "script/xml.h"
 
 const wchar_t kNeedAdminText[] = L"The program need administrator privileges for running!";
 const wchar_t kNeedAdminCaption[] = L"Tips";
@@ -57,6 +60,38 @@ struct ElementOutcome {
 
 ElementOutcome Ends(ResultCode code) { return {code, true}; }
 
+// Whether an element (its attributes, texts and children) names the
+// extraction directory.
+bool NamesExtractionDirectory(XmlNode element, const CPackedFiles& packed, int depth = 0) {
+  const char* name = nullptr;
+  const char* value = nullptr;
+  for (uint32_t i = 0; XmlGetAttributeAt(element, i, &name, &value) == kOk; ++i) {
+    if (packed.Mentions(value)) return true;
+  }
+  const char* text = nullptr;
+  if (XmlGetText(element, &text) == kOk && text && packed.Mentions(text)) return true;
+  std::vector<XmlNode> children;
+  // The script's nesting is bounded when it is read; this is a second fence.
+  if (depth > 64 || XmlListChildElements(element, &children) != kOk) return depth > 64;
+  for (const XmlNode child : children) {
+    if (NamesExtractionDirectory(child, packed, depth + 1)) return true;
+  }
+  return false;
+}
+
+// Before an action that may read the package's files as files: every
+// packed file is written out, unless the action reads them only through
+// the package (a copy from the extraction directory).
+void WritePackedFilesFor(const RunLoopParts& parts, CScriptNode* element, CAction* action) {
+  CPackedFiles* packed = parts.context ? parts.context->packedFiles : nullptr;
+  if (!packed || !packed->Serving()) return;
+  if (!NamesExtractionDirectory(element->Element(), *packed)) return;
+  if (action->ReadsPackageOnlyThrough(packed)) return;
+  const ResultCode written = packed->ExtractAll();
+  LogOf(parts).Write("The package's files are written out for %s%s", element->GetName(),
+                     written == kOk ? "" : ": some could not be written");
+}
+
 // One element: create, then describe and execute until the callback lets
 // the run go on.
 ElementOutcome RunElement(const RunLoopParts& parts, CScriptNode* element, CScriptNode* descriptions,
@@ -93,6 +128,7 @@ ElementOutcome RunElement(const RunLoopParts& parts, CScriptNode* element, CScri
     }
 
     const uint64_t started = log.Milliseconds();
+    WritePackedFilesFor(parts, element, action.get());
     const ResultCode executed = action->Execute(parts.context);
     const unsigned duration = static_cast<unsigned>(log.Milliseconds() - started);
     progress->result = static_cast<int32_t>(executed);
@@ -209,6 +245,7 @@ int RunFinishList(const RunLoopParts& parts) {
       continue;
     }
     const uint64_t started = log.Milliseconds();
+    WritePackedFilesFor(parts, element, action.get());
     const ResultCode executed = action->Execute(parts.context);
     log.Write("Finishing action %s: %s, %u ms%s", name ? name : "",
               DescribeResultCode(executed).c_str(),

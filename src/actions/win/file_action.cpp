@@ -10,6 +10,8 @@
 #include "actions/win/file_operations.h"
 #include "actions/win/target_windows.h"
 #include "base/file_system.h"
+#include "base/packed_files.h"
+#include "base/setup_context.h"
 #include "script/script_node.h"
 
 namespace {
@@ -37,6 +39,21 @@ void CFileAction::CompleteDescription(CDualString* text) const {
   if (cmpVer_) text->Append(L"CmpVer=\"True\"");
 }
 
+ResultCode CFileAction::Execute(CSetupContext* context) {
+  packed_ = context ? context->packedFiles : nullptr;
+  return CAction::Execute(context);
+}
+
+bool CFileAction::ReadsPackageOnlyThrough(CPackedFiles* packed) {
+  if (!packed || ReadAttributes(0) != kOk) return false;
+  if (packed->Mentions(dest_.Wide()) || packed->Mentions(os_.Wide())) return false;
+  const bool directory = EndsWith(src_, L'*') || EndsWith(src_, L'\\');
+  std::wstring source = src_.WideString();
+  if (source.back() == L'*') source.pop_back();
+  return packed->Find(source.c_str()) ==
+         (directory ? CPackedFiles::Kind::kDirectory : CPackedFiles::Kind::kFile);
+}
+
 ResultCode CFileAction::ExecuteKind() {
   if (IsMeantForOtherWindows(os_)) return kOk;
   const bool use64 = IsMeantFor64BitOnly(os_);
@@ -57,7 +74,7 @@ ResultCode CFileAction::CopyDirectory() const {
     const ResultCode created = CreateDirectoryChain(target.c_str());
     if (created != kOk) return created;
   }
-  return CopyDirectoryTree(source.c_str(), target.c_str());
+  return CopyDirectoryTree(source.c_str(), target.c_str(), Packed());
 }
 
 ResultCode CFileAction::CopyOneFile(bool use64) const {
@@ -65,8 +82,12 @@ ResultCode CFileAction::CopyOneFile(bool use64) const {
   if (!::PathRemoveFileSpecW(&directory[0])) return kErrBadData;
   const ResultCode created = CreateDirectoryChain(directory.c_str());
   if (created != kOk) return created;
-  const ResultCode copied = CopyFileReplacing(src_.Wide(), dest_.Wide(), cmpVer_);
+  const ResultCode copied = CopyFileReplacing(src_.Wide(), dest_.Wide(), cmpVer_, nullptr, Packed());
   if (copied != kOk) return copied;
   if (register_) return RegisterComServer(dest_.Wide(), use64, true);
   return kOk;
+}
+
+CPackedFiles* CFileAction::Packed() const {
+  return packed_ && packed_->Serving() ? packed_ : nullptr;
 }

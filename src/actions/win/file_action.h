@@ -10,6 +10,8 @@ class CFileAction : public CAction {
  public:
   explicit CFileAction(CScriptNode* node) : CAction(node) {}
   const char* KindName() const override { return "File"; }
+  [[nodiscard]] ResultCode Execute(CSetupContext* context) override;
+  bool ReadsPackageOnlyThrough(CPackedFiles* packed) override;
 
  protected:
   [[nodiscard]] ResultCode ReadKindAttributes() override;
@@ -20,7 +22,11 @@ class CFileAction : public CAction {
   [[nodiscard]] ResultCode CopyDirectory() const;
   [[nodiscard]] ResultCode CopyOneFile(bool use64) const;
 
+  // The package's files not yet written, while it serves them.
+  CPackedFiles* Packed() const;
+
   ScopedRedirectionOff redirectionOff_;
+  CPackedFiles* packed_ = nullptr;
   CDualString dest_;
   CDualString src_;
   bool register_ = false;

@@ -8,6 +8,7 @@
 
 #include "actions/win/process_operations.h"
 #include "base/file_system.h"
+#include "base/packed_files.h"
 #include "base/text_buffer.h"
 #include "base/version_numbers.h"
 #include "base/win/file_names.h"
@@ -74,6 +75,13 @@ bool InstalledIsNewer(const wchar_t* source, const wchar_t* target) {
   return CompareVersions(packed, installed) < 0;
 }
 
+// The copy itself: from the package when it holds the source, else from
+// the file.
+ResultCode CopyBytes(const wchar_t* source, const wchar_t* target, const CPackedFiles* packed) {
+  if (packed) return packed->Write(source, target);
+  return ::CopyFileW(source, target, FALSE) ? kOk : LastErrorOrFailure();
+}
+
 // Clears the way for a new file: ends the program running from it and
 // deletes it, or moves it out of the way until the next restart.
 void RemoveTarget(const wchar_t* target, int* deferred) {
@@ -95,15 +103,17 @@ ResultCode FindDiscardName(const wchar_t* target, PathBuffer* name) {
 // A target that could be neither deleted nor moved away: rename it and put
 // the new file in its place, or, when even the rename fails, stage the new
 // file beside it and swap them at the next restart.
-ResultCode ReplaceLockedTarget(const wchar_t* source, const wchar_t* target) {
+ResultCode ReplaceLockedTarget(const wchar_t* source, const wchar_t* target,
+                               const CPackedFiles* packed) {
   PathBuffer discard;
   const ResultCode named = FindDiscardName(target, &discard);
   if (named != kOk) return named;
   if (::MoveFileW(target, discard.Get())) {
     ScheduleDelete(discard.Get());
-    return ::CopyFileW(source, target, FALSE) ? kOk : LastErrorOrFailure();
+    return CopyBytes(source, target, packed);
   }
-  if (!::CopyFileW(source, discard.Get(), FALSE)) return LastErrorOrFailure();
+  const ResultCode staged = CopyBytes(source, discard.Get(), packed);
+  if (staged != kOk) return staged;
   if (!ScheduleDelete(target)) return LastErrorOrFailure();
   if (!DeferMove(discard.Get(), target, MOVEFILE_REPLACE_EXISTING)) return LastErrorOrFailure();
   return kOk;
@@ -140,6 +150,31 @@ ResultCode MoveAsideUntilRestart(const wchar_t* file, int* deferred) {
   return kOk;
 }
 
+// Clearing the attributes first costs a call per file (on Wine it writes
+// the file's extended attributes), so only a file that is read-only, or
+// that could not be deleted at once, has them cleared.
+ResultCode DeleteFileWithAttributes(const wchar_t* file, DWORD attributes, int* deferred) {
+  bool cleared = false;
+  if (attributes & FILE_ATTRIBUTE_READONLY) {
+    ::SetFileAttributesW(file, FILE_ATTRIBUTE_NORMAL);
+    cleared = true;
+  }
+  if (::DeleteFileW(file)) return kOk;
+  if (!cleared) {
+    ::SetFileAttributesW(file, FILE_ATTRIBUTE_NORMAL);
+    if (::DeleteFileW(file)) return kOk;
+  }
+  return MoveAsideUntilRestart(file, deferred);
+}
+
+// Removes an empty directory, clearing its attributes only when that is
+// needed.
+bool RemoveEmptyDirectory(const wchar_t* directory) {
+  if (::RemoveDirectoryW(directory)) return true;
+  ::SetFileAttributesW(directory, FILE_ATTRIBUTE_NORMAL);
+  return ::RemoveDirectoryW(directory) != FALSE;
+}
+
 // Deletes the entries of a directory. The failures of single entries are
 // left to the removal of the directory itself, except an entry whose path
 // does not fit: it is neither deleted nor seen again, so it is reported.
@@ -162,54 +197,81 @@ ResultCode DeleteEntries(const wchar_t* directory, int* deferred) {
       if (DeleteDirectoryTree(child.Get(), &childDeferred) == kErrBufferTooSmall)
         result = kErrBufferTooSmall;
     } else {
-      (void)DeleteFileOrDefer(child.Get(), &childDeferred);
+      (void)DeleteFileWithAttributes(child.Get(), entry.dwFileAttributes, &childDeferred);
     }
     if (childDeferred) MarkDeferred(deferred);
   } while (::FindNextFileW(find.Get(), &entry));
   return result;
 }
 
-ResultCode CopyEntry(const std::wstring& source, const std::wstring& target, bool isDirectory) {
+ResultCode CopyEntry(const std::wstring& source, const std::wstring& target, bool isDirectory,
+                     CPackedFiles* packed) {
   if (source.size() >= kPathChars || target.size() >= kPathChars) return kErrBufferTooSmall;
-  if (!isDirectory) return CopyFileReplacing(source.c_str(), target.c_str(), false);
+  if (!isDirectory) return CopyFileReplacing(source.c_str(), target.c_str(), false, nullptr, packed);
   const ResultCode created = CreateDirectoryChain(target.c_str());
   if (created != kOk) return created;
-  return CopyDirectoryTree(source.c_str(), target.c_str());
+  return CopyDirectoryTree(source.c_str(), target.c_str(), packed);
+}
+
+// A directory the package holds: its entries as the package lists them.
+ResultCode CopyPackedDirectory(const std::wstring& sourceDir, const std::wstring& targetDir,
+                               CPackedFiles* packed) {
+  std::vector<CPackedFiles::Child> children;
+  const ResultCode listed = packed->List(sourceDir.c_str(), &children);
+  if (listed != kOk) return listed;
+  for (const CPackedFiles::Child& child : children) {
+    const ResultCode copied = CopyEntry(sourceDir + child.name, targetDir + child.name,
+                                        child.isDirectory, packed);
+    if (copied != kOk) return copied;
+  }
+  return kOk;
 }
 
 }  // namespace
 
 ResultCode CopyFileReplacing(const wchar_t* source, const wchar_t* target, bool compareVersions,
-                             int* deferred) {
+                             int* deferred, CPackedFiles* packed) {
   if (IsEmpty(source) || IsEmpty(target)) return kErrInvalidArg;
-  const DWORD sourceAttributes = AttributesOf(source);
+  if (packed && packed->Find(source) != CPackedFiles::Kind::kFile) packed = nullptr;
+  const DWORD sourceAttributes = packed ? FILE_ATTRIBUTE_NORMAL : AttributesOf(source);
   if (sourceAttributes == kNoAttributes) return kWinErrFileNotFound;
   const DWORD targetAttributes = AttributesOf(target);
   if (IsDirectory(sourceAttributes) || IsDirectory(targetAttributes)) return kErrInvalidArg;
 
   if (targetAttributes != kNoAttributes) {
-    if (compareVersions && InstalledIsNewer(source, target)) return kOk;
+    if (compareVersions) {
+      // The versions are read from files: the packed one is written out.
+      if (packed) {
+        const ResultCode extracted = packed->Extract(source);
+        if (extracted != kOk) return extracted;
+        packed = nullptr;
+      }
+      if (InstalledIsNewer(source, target)) return kOk;
+    }
     RemoveTarget(target, deferred);
   }
-  if (Exists(target)) return ReplaceLockedTarget(source, target);
-  return ::CopyFileW(source, target, FALSE) ? kOk : LastErrorOrFailure();
+  if (Exists(target)) return ReplaceLockedTarget(source, target, packed);
+  return CopyBytes(source, target, packed);
 }
 
-ResultCode CopyDirectoryTree(const wchar_t* source, const wchar_t* target) {
+ResultCode CopyDirectoryTree(const wchar_t* source, const wchar_t* target, CPackedFiles* packed) {
   if (IsEmpty(source) || IsEmpty(target)) return kErrInvalidArg;
+  const std::wstring sourceDir = NormalizeDirPath(source);
+  const std::wstring targetDir = NormalizeDirPath(target);
+  if (packed && packed->Find(source) == CPackedFiles::Kind::kDirectory) {
+    return CopyPackedDirectory(sourceDir, targetDir, packed);
+  }
   const DWORD attributes = AttributesOf(source);
   if (attributes == kNoAttributes) return kWinErrFileNotFound;
   if (!IsDirectory(attributes)) return kErrInvalidArg;
 
-  const std::wstring sourceDir = NormalizeDirPath(source);
-  const std::wstring targetDir = NormalizeDirPath(target);
   WIN32_FIND_DATAW entry;
   ScopedFindHandle find(::FindFirstFileW((sourceDir + L"*").c_str(), &entry));
   if (!find) return LastErrorOrFailure();
   do {
     if (!wcscmp(entry.cFileName, L".") || !wcscmp(entry.cFileName, L"..")) continue;
     const ResultCode copied = CopyEntry(sourceDir + entry.cFileName, targetDir + entry.cFileName,
-                                        entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+                                        entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY, nullptr);
     if (copied != kOk) return copied;
   } while (::FindNextFileW(find.Get(), &entry));
   return kOk;
@@ -261,9 +323,7 @@ ResultCode DeleteFileOrDefer(const wchar_t* file, int* deferred) {
   const DWORD attributes = AttributesOf(file);
   if (attributes == kNoAttributes) return kOk;
   if (IsDirectory(attributes)) return kErrInvalidArg;
-  ::SetFileAttributesW(file, FILE_ATTRIBUTE_NORMAL);
-  if (::DeleteFileW(file)) return kOk;
-  return MoveAsideUntilRestart(file, deferred);
+  return DeleteFileWithAttributes(file, attributes, deferred);
 }
 
 ResultCode DeleteDirectoryTree(const wchar_t* directory, int* deferred) {
@@ -272,8 +332,7 @@ ResultCode DeleteDirectoryTree(const wchar_t* directory, int* deferred) {
   if (attributes == kNoAttributes) return kOk;
   ResultCode result = kOk;
   if (IsDirectory(attributes)) result = DeleteEntries(directory, deferred);
-  ::SetFileAttributesW(directory, FILE_ATTRIBUTE_NORMAL);
-  if (::RemoveDirectoryW(directory)) return result;
+  if (RemoveEmptyDirectory(directory)) return result;
   if (!ScheduleDelete(directory)) return LastErrorOrFailure();
   MarkDeferred(deferred);
   return result;

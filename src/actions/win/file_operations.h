@@ -11,17 +11,22 @@
 #include "base/result_codes.h"
 #include "base/setup_context.h"
 
+class CPackedFiles;
+
 // Copies `source` onto `target`. An existing target is cleared of its
 // attributes, its program ended when it is a running .exe, and deleted or
 // moved aside; with `compareVersions` a target of higher version is kept.
 // 0, kWinErrFileNotFound for a missing source, kErrInvalidArg, or a system
-// error.
-[[nodiscard]] ResultCode CopyFileReplacing(const wchar_t* source, const wchar_t* target, bool compareVersions,
-                             int* deferred = nullptr);
+// error. A source that `packed` holds is written straight from the package.
+[[nodiscard]] ResultCode CopyFileReplacing(const wchar_t* source, const wchar_t* target,
+                                           bool compareVersions, int* deferred = nullptr,
+                                           CPackedFiles* packed = nullptr);
 
 // Copies the contents of `source` into `target`, subdirectories included.
-// The first failure ends the copy; what was copied stays.
-[[nodiscard]] ResultCode CopyDirectoryTree(const wchar_t* source, const wchar_t* target);
+// The first failure ends the copy; what was copied stays. A directory that
+// `packed` holds is copied from the package.
+[[nodiscard]] ResultCode CopyDirectoryTree(const wchar_t* source, const wchar_t* target,
+                                           CPackedFiles* packed = nullptr);
 
 // The path with one final backslash, doubled backslashes made single and
 // "/" turned into "\".

@@ -83,6 +83,9 @@ BOOL CSetupDlg::OnInitDialog() {
     Close(IDCANCEL);
     return FALSE;
   }
+  // Painting reads the logo as a file; written here, before the worker
+  // that may write the other files exists.
+  (void)engine_->ExtractPackedPath(kLogoRelativePath);
   if (engine_->CheckSingleInstance(nullptr) == 0) {
     CDualString caption, text;
     engine_->Log().Write("Another instance of this product's setup is running");

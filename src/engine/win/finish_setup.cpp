@@ -36,6 +36,8 @@ int CSetupEngine::FinishSetup() {
     ::ReleaseMutex(instanceMutex_.Get());
     instanceMutex_.Reset();
   }
+  context_.packedFiles = nullptr;
+  packageFiles_.Close();
   if (!context_.extractionRoot.IsEmpty()) {
     // The console host of a certificate tool that ended a moment ago can
     // still be running in the tool's directory, which it keeps from being

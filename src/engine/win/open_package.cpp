@@ -7,12 +7,12 @@
 #include "base/codepage.h"
 #include "base/version_numbers.h"
 #include "engine/command_line.h"
+#include "engine/win/package_files.h"
 #include "engine/win/package_integrity.h"
 #include "engine/win/private_directory.h"
 #include "engine/win/setup_engine.h"
 #include "package/package_digest.h"
 #include "package/package_format.h"
-#include "package/package_reader.h"
 #include "package/win/package_resource.h"
 
 namespace {
@@ -85,14 +85,16 @@ int CSetupEngine::OpenPackage(uint16_t resourceId, const wchar_t* scriptPath) {
     log_.Write("The setup program carries no package");
     return 0;
   }
-  CPackageReader reader;
-  reader.Attach(bytes, length);
-  PackageEntryList entries;
-  if (reader.ReadFileList(&entries) != kOk ||
-      !reader.Extract(entries, L"", context_.extractionRoot.Wide())) {
+  // Only the script is written now. The actions copy the other files
+  // straight from the package, and whatever reads one as a file has it
+  // written first (CPackedFiles).
+  context_.packedFiles = nullptr;
+  if (packageFiles_.Open(bytes, length, context_.extractionRoot.WideString()) != kOk ||
+      packageFiles_.ExtractRelative(scriptPath) != kOk) {
     log_.Write("The package could not be extracted to %s", Utf8(context_.extractionRoot).c_str());
     return 0;
   }
+  context_.packedFiles = &packageFiles_;
 
   const std::wstring script = std::wstring(context_.extractionRoot.Wide()) + scriptPath;
   bool scriptRead = script_.Load(script.c_str()) == kOk;

@@ -63,6 +63,12 @@ int CSetupEngine::GetExtractionRoot(CDualString* out) const {
   return 1;
 }
 
+int CSetupEngine::ExtractPackedPath(const wchar_t* relative) {
+  if (!relative || !context_.packedFiles) return 1;
+  const ResultCode extracted = packageFiles_.ExtractRelative(relative);
+  return extracted == kOk || extracted == kErrNotFound ? 1 : 0;
+}
+
 int CSetupEngine::CompareInstalledVersion(VersionCheck* out) {
   VersionParts installed;
   const ResultCode read = ReadInstalledVersion(context_.productCode.Wide(), &installed);

@@ -16,6 +16,7 @@
 #include "engine/installed_record.h"
 #include "engine/run_loop.h"
 #include "engine/setup_log.h"
+#include "engine/win/package_files.h"
 #include "script/setup_script.h"
 
 // The system calls of the self-deletion, in the order they must come; tests
@@ -54,8 +55,9 @@ class CSetupEngine {
   // The copy's exit code when a quiet launcher waited for it, else 0.
   uint32_t RelaunchExitCode() const { return relaunchExitCode_; }
 
-  // Extracts the package resource `resourceId` into the extraction
-  // directory, loads `scriptPath` (relative to it, starting with "\"),
+  // Opens the package resource `resourceId` for the extraction directory
+  // and writes `scriptPath` there (relative to it, starting with "\"; the
+  // other files are written when something reads them as files), loads it,
   // expands it and reads the product values. 1 on success, 0 otherwise.
   // The package of resource 170 is checked against its digest first: a
   // damaged one is refused before anything is written.
@@ -83,6 +85,12 @@ class CSetupEngine {
   // unchanged, otherwise.
   int GetLocalizedString(const CDualString& key, CDualString* out) const;
   int GetExtractionRoot(CDualString* out) const;
+  // Writes the packed file or directory at `relative` (below the
+  // extraction directory) in its place, for readers outside the actions
+  // (the logo, the Firefox step). 1 when it is on disk now or was never
+  // packed; 0 when writing failed. Not while the actions run on another
+  // thread: the dialog calls it before its worker starts.
+  int ExtractPackedPath(const wchar_t* relative);
   void RequestCancel() { cancelFlag_ = 1; }
 
   // Releases the instance mutex, removes the extraction directory and, for
@@ -134,6 +142,7 @@ class CSetupEngine {
   CSetupScript script_;
   std::unique_ptr<CActionFactory> factory_;
   CSetupContext context_;
+  CPackageFiles packageFiles_;
   ScopedHandle instanceMutex_;
   volatile int32_t cancelFlag_ = 0;
   int32_t selfDeletePermitted_ = 1;

@@ -33,6 +33,7 @@
 namespace {
 
 constexpr wchar_t kScript[] = L"\\PackageFiles\\SetupScript.xml";
+constexpr wchar_t kPackedScript[] = L"\\PackageFiles\\PackedCopies.xml";
 constexpr wchar_t kChildVariable[] = L"SETUP_ENGINE_CHILD";   // what a started copy does
 constexpr wchar_t kReportVariable[] = L"SETUP_ENGINE_REPORT";  // where it reports
 constexpr char kInstanceName[] = "{5E7C1A2B-EngineTestInstance}";
@@ -64,6 +65,14 @@ std::wstring ProgramPath() {
   ::GetModuleFileNameW(nullptr, path, MAX_PATH);
   return path;
 }
+
+std::string FileBytes(const std::wstring& path) {
+  std::ifstream file(path.c_str(), std::ios::binary);
+  return file ? std::string(std::istreambuf_iterator<char>(file), {}) : std::string("<missing>");
+}
+
+// The bytes of PackageFiles\bin\payload.txt, as packed.
+std::string PackedPayload() { return "payload\n"; }
 
 bool Exists(const std::wstring& path) {
   return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -135,8 +144,48 @@ TEST_F(SetupEngineTest, OpeningReadsTheProductValues) {
   EXPECT_EQ(0u, root.find(std::wstring(temp) + L"BrannicV2Package_")) << root;
   EXPECT_EQ(root.size(), wcslen(temp) + 17 + 8 + 1) << root;
   EXPECT_EQ(L'\\', root.back());
-  EXPECT_TRUE(Exists(root + L"PackageFiles\\bin\\payload.txt"));
+  // Only the script is written; the rest comes out when it is read as a file.
+  EXPECT_TRUE(Exists(root + L"PackageFiles\\SetupScript.xml"));
+  EXPECT_FALSE(Exists(root + L"PackageFiles\\bin\\payload.txt"));
+  EXPECT_EQ(1, engine_.ExtractPackedPath(L"\\PackageFiles\\BIN"));
+  EXPECT_EQ(PackedPayload(), FileBytes(root + L"PackageFiles\\bin\\payload.txt"));
+  EXPECT_EQ(1, engine_.ExtractPackedPath(L"PackageFiles\\not-packed.txt"));
   EXPECT_EQ(root, Value("Root"));  // "$(srcroot)"
+}
+
+// Copies from the extraction directory are written straight from the
+// package: nothing of the payload lands in the extraction directory.
+TEST_F(SetupEngineTest, CopiesFromTheExtractionDirectoryComeStraightFromThePackage) {
+  engine_.SetRunState(ModeInstall, true, false, false, true);
+  ASSERT_EQ(1, engine_.OpenPackage(170, kPackedScript));
+  const std::wstring root = engine_.Context()->extractionRoot.Wide();
+  const std::wstring installDir = engine_.Context()->installDir.Wide();
+  ASSERT_EQ(kOk, DeleteDirectoryTree(installDir.c_str()));
+
+  EXPECT_EQ(1, engine_.RunActions(nullptr, nullptr));
+  EXPECT_EQ(PackedPayload(), FileBytes(installDir + L"\\bin\\payload.txt"));
+  EXPECT_EQ(PackedPayload(), FileBytes(installDir + L"\\one.txt"));
+  EXPECT_FALSE(Exists(root + L"PackageFiles\\bin"));
+  EXPECT_EQ(kOk, DeleteDirectoryTree(installDir.c_str()));
+}
+
+// An action that names a packed file some other way (a program started on
+// it, a copy of a file the package does not hold) has every file written
+// first, so that each reader finds what a full extraction would give it.
+TEST_F(SetupEngineTest, WhatReadsAPackedFileAsAFileFindsItWritten) {
+  engine_.SetRunState(ModeUninstall, true, false, false, true);
+  ASSERT_EQ(1, engine_.OpenPackage(170, kPackedScript));
+  const std::wstring root = engine_.Context()->extractionRoot.Wide();
+  const std::wstring installDir = engine_.Context()->installDir.Wide();
+  ASSERT_EQ(kOk, DeleteDirectoryTree(installDir.c_str()));
+  ASSERT_EQ(kOk, CreateDirectoryChain((installDir + L"\\").c_str()));
+
+  EXPECT_EQ(1, engine_.RunActions(nullptr, nullptr));
+  EXPECT_EQ(PackedPayload(), FileBytes(root + L"PackageFiles\\bin\\payload.txt"));
+  EXPECT_EQ(PackedPayload(), FileBytes(installDir + L"\\seen.txt"));
+  EXPECT_FALSE(Exists(installDir + L"\\missing.txt"));
+  EXPECT_EQ(PackedPayload(), FileBytes(installDir + L"\\again.txt"));
+  EXPECT_EQ(kOk, DeleteDirectoryTree(installDir.c_str()));
 }
 
 TEST_F(SetupEngineTest, LocalizedStringsLeaveMissingKeysAlone) {

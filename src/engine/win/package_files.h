@@ -1,0 +1,51 @@
+// CPackageFiles: the opened package as the actions see it below the
+// extraction directory (see base/packed_files.h).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/packed_files.h"
+#include "package/package_index.h"
+#include "package/package_reader.h"
+
+class CPackageFiles final : public CPackedFiles {
+ public:
+  // Lists the package (held by the caller for the process's life) for the
+  // extraction directory `root` (ending with a backslash). kErrBadData and
+  // friends as ReadFileList; nothing is served then. A directory whose
+  // name cannot be told in a script's text has everything written at once.
+  [[nodiscard]] ResultCode Open(const uint8_t* bytes, uint32_t length, const std::wstring& root);
+  void Close();
+
+  bool Serving() const override { return serving_; }
+  bool Mentions(const char* text) const override;
+  bool Mentions(const wchar_t* text) const override;
+  Kind Find(const wchar_t* path) const override;
+  [[nodiscard]] ResultCode List(const wchar_t* directory,
+                                std::vector<Child>* children) const override;
+  [[nodiscard]] ResultCode Write(const wchar_t* path, const wchar_t* target) const override;
+  [[nodiscard]] ResultCode Extract(const wchar_t* path) override;
+  [[nodiscard]] ResultCode ExtractAll() override;
+
+  // Extract for a path relative to the extraction directory ("\" between
+  // names; a leading one is allowed). kErrNotFound when it is not packed.
+  [[nodiscard]] ResultCode ExtractRelative(const std::wstring& relative);
+
+ private:
+  // The path below the extraction directory that `path` names, in the
+  // index's form; false when it lies elsewhere.
+  bool RelativeOf(const wchar_t* path, std::wstring* relative) const;
+  [[nodiscard]] ResultCode ExtractEntries(const std::vector<size_t>& entries);
+
+  CPackageReader reader_;
+  PackageEntryList entries_;
+  CPackageIndex index_;
+  std::vector<bool> extracted_;
+  std::wstring root_;        // long, ending with a backslash
+  std::wstring shortRoot_;   // its short spelling, when it has one
+  std::string name_;         // the directory's own name, and its short one
+  std::string shortName_;
+  bool serving_ = false;
+};
