@@ -1,9 +1,10 @@
 #include "base/dual_string.h"
 
-#include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <new>
+
+#include "base/c_format.h"
 
 CDualString::CDualString(const char* text, uint32_t sourceCodePage, uint32_t narrowCodePage) {
   Assign(text, sourceCodePage, narrowCodePage);
@@ -15,7 +16,7 @@ CDualString::CDualString(const std::wstring& text) { Assign(text.data(), text.si
 
 CDualString::CDualString(int32_t value) {
   char digits[16];
-  std::snprintf(digits, sizeof digits, "%d", static_cast<int>(value));
+  FormatText(digits, sizeof digits, "%d", static_cast<int>(value));
   Assign(digits, kCodePageUtf8, kCodePageUtf8);
 }
 

@@ -1,9 +1,10 @@
 #include "base/text_buffer.h"
 
-#include <cstdio>
 #include <cwchar>
 #include <memory>
 #include <new>
+
+#include "base/c_format.h"
 
 namespace {
 
@@ -41,13 +42,6 @@ ResultCode AppendBounded(Char* buffer, size_t capacity, const Char* text) {
   return CopyAt(buffer, capacity, length, text);
 }
 
-int FormatInto(wchar_t* out, size_t size, const wchar_t* format, va_list args) {
-  return std::vswprintf(out, size, format, args);
-}
-int FormatInto(char* out, size_t size, const char* format, va_list args) {
-  return std::vsnprintf(out, size, format, args);
-}
-
 // Formats into a scratch buffer large enough for the whole text, then copies
 // what fits. Some C runtimes answer -1 on overflow without telling the size,
 // so the scratch grows until the text fits, up to a sane bound. A text longer
@@ -65,7 +59,7 @@ ResultCode FormatBounded(Char* buffer, size_t capacity, const Char* format, va_l
     if (!scratch) return kErrNoMemory;
     va_list copy;
     va_copy(copy, args);
-    const int written = FormatInto(scratch.get(), size, format, copy);
+    const int written = FormatTextV(scratch.get(), size, format, copy);
     va_end(copy);
     if (written >= 0 && static_cast<size_t>(written) < size) {
       scratch[written] = 0;

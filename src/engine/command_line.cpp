@@ -1,7 +1,8 @@
 #include "engine/command_line.h"
 
-#include <cstdio>
 #include <cwctype>
+
+#include "base/c_format.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ std::wstring Lowered(const std::wstring& text) {
 
 std::wstring WithNumber(const std::wstring& prefix, uint32_t number, const wchar_t* suffix) {
   wchar_t digits[9];
-  std::swprintf(digits, 9, L"%08X", static_cast<unsigned>(number));
+  FormatText(digits, 9, L"%08X", static_cast<unsigned>(number));
   return prefix + digits + suffix;
 }
 

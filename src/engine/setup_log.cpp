@@ -1,13 +1,13 @@
 #include "engine/setup_log.h"
 
-#include <cstdio>
 #include <vector>
 
+#include "base/c_format.h"
 #include "base/dual_string.h"
 
 std::string FormatLogLine(const LogTime& time, const std::string& text) {
   char stamp[32];
-  std::snprintf(stamp, sizeof stamp, "%04u-%02u-%02u %02u:%02u:%02u.%03u ",
+  FormatText(stamp, sizeof stamp, "%04u-%02u-%02u %02u:%02u:%02u.%03u ",
                 static_cast<unsigned>(time.year), static_cast<unsigned>(time.month),
                 static_cast<unsigned>(time.day), static_cast<unsigned>(time.hour),
                 static_cast<unsigned>(time.minute), static_cast<unsigned>(time.second),
@@ -20,7 +20,7 @@ std::string FormatLogLine(const LogTime& time, const std::string& text) {
 
 std::string DescribeResultCode(ResultCode code) {
   char hex[16];
-  std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(code));
+  FormatText(hex, sizeof hex, "0x%08X", static_cast<unsigned>(code));
   std::string text(hex);
   if (const char* name = ResultCodeName(code)) return text + " " + name;
   if (code <= 0xFFFF) return text + " Windows error";
@@ -63,11 +63,11 @@ void CSetupLog::Write(const char* format, ...) {
 void CSetupLog::WriteV(const char* format, va_list arguments) {
   va_list measuring;
   va_copy(measuring, arguments);
-  const int length = std::vsnprintf(nullptr, 0, format, measuring);
+  const int length = FormatTextV(nullptr, 0, format, measuring);
   va_end(measuring);
   if (length < 0) return;
   std::vector<char> text(static_cast<size_t>(length) + 1);
-  std::vsnprintf(text.data(), text.size(), format, arguments);
+  FormatTextV(text.data(), text.size(), format, arguments);
   const LogTime now = clock_ ? clock_->Now() : LogTime();
   sink_->WriteLine(FormatLogLine(now, std::string(text.data(), static_cast<size_t>(length))));
 }

@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "base/c_format.h"
 #include "base/file_system.h"
 #include "base/scoped_file.h"
 #include "script/macro_expansion.h"
@@ -268,7 +269,7 @@ bool CSetupScript::DefinePathMacros(const char* root, CFolderSource* folders) {
   if (!root || !*root || !folders) return false;
   ScriptMacroSink sink(this);
   char language[16];
-  std::snprintf(language, sizeof language, "%d", static_cast<int>(Language()));
+  FormatText(language, sizeof language, "%d", static_cast<int>(Language()));
   return DefineFolderMacros(folders, &sink) &&
          sink.DefineMacro("srcroot", CDualString(root, kCodePageAnsi)) &&
          DefineDesktopMacros(folders, &sink) &&
