@@ -44,6 +44,12 @@ class CAction : public CRefObject {
     return false;
   }
 
+  // Whether what the action did, whatever its outcome, may have changed
+  // file associations or the classes the shell reads: registry under a
+  // Classes key, a .reg import, COM registration, a program of the script's
+  // run. A quiet run tells the shell only then.
+  virtual bool MayChangeAssociations() const { return false; }
+
   // The element name this kind is created for ("File", ...).
   virtual const char* KindName() const = 0;
 

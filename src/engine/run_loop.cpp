@@ -92,6 +92,12 @@ void WritePackedFilesFor(const RunLoopParts& parts, CScriptNode* element, CActio
                      written == kOk ? "" : ": some could not be written");
 }
 
+void NoteAssociations(const RunLoopParts& parts, const CAction& action) {
+  if (parts.associationsTouched && action.MayChangeAssociations()) {
+    *parts.associationsTouched = true;
+  }
+}
+
 // One element: create, then describe and execute until the callback lets
 // the run go on.
 ElementOutcome RunElement(const RunLoopParts& parts, CScriptNode* element, CScriptNode* descriptions,
@@ -130,6 +136,7 @@ ElementOutcome RunElement(const RunLoopParts& parts, CScriptNode* element, CScri
     const uint64_t started = log.Milliseconds();
     WritePackedFilesFor(parts, element, action.get());
     const ResultCode executed = action->Execute(parts.context);
+    NoteAssociations(parts, *action);
     const unsigned duration = static_cast<unsigned>(log.Milliseconds() - started);
     progress->result = static_cast<int32_t>(executed);
     progress->executed = 1;
@@ -247,6 +254,7 @@ int RunFinishList(const RunLoopParts& parts) {
     const uint64_t started = log.Milliseconds();
     WritePackedFilesFor(parts, element, action.get());
     const ResultCode executed = action->Execute(parts.context);
+    NoteAssociations(parts, *action);
     log.Write("Finishing action %s: %s, %u ms%s", name ? name : "",
               DescribeResultCode(executed).c_str(),
               static_cast<unsigned>(log.Milliseconds() - started),

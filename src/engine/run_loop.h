@@ -59,6 +59,9 @@ struct RunLoopParts {
   // A quiet run shows no message: its failures are in the log and the
   // exit code.
   bool quiet = false;
+  // Set when an action ran that may have changed file associations
+  // (CAction::MayChangeAssociations); may be null.
+  bool* associationsTouched = nullptr;
 };
 
 // The action list and finishing list for a list selector; null when the

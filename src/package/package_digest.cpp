@@ -72,8 +72,11 @@ void CompressPortable(uint32_t state[8], const uint8_t* blocks, size_t count) {
 #if SETUP_SHA_INSTRUCTIONS
 
 // The SHA extensions keep the state as two halves, ABEF and CDGH, and take
-// four message words with their round constants for every two rounds.
-__attribute__((target("sha,sse4.1,ssse3"))) void CompressWithShaInstructions(
+// four message words with their round constants for every two rounds. The
+// compiler keeps the message schedule in 16-byte slots on the stack and
+// reads them as aligned operands; a 32-bit Windows thread's stack is only
+// 4-byte aligned at its entry, so the function aligns its own frame.
+__attribute__((target("sha,sse4.1,ssse3"), force_align_arg_pointer)) void CompressWithShaInstructions(
     uint32_t state[8], const uint8_t* blocks, size_t count) {
   // Big-endian words within each 32-bit lane.
   const __m128i byteOrder = _mm_set_epi64x(0x0c0d0e0f08090a0bULL, 0x0405060700010203ULL);

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <cwchar>
 #include <string>
 #include <vector>
 
 #include "actions/action.h"
 #include "actions/action_factory.h"
+#include "base/packed_files.h"
 #include "base/setup_context.h"
 #include "engine/property_bag.h"
 #include "engine/setup_log.h"
@@ -23,13 +26,19 @@ volatile int32_t gCancelFlag = 0;
 // A kind of the tests' own. Attributes: id; result (Execute's answer,
 // default 0); failures (how many executions answer "result" before the
 // kind answers 0; default: always); cancel="true" requests a cancel while
-// executing, as the dialog thread would.
+// executing, as the dialog thread would; associations="true" says it may
+// have changed file associations; straight="true" reads the package's
+// files only through it.
 class CStepAction : public CAction {
  public:
   explicit CStepAction(CScriptNode* node) : CAction(node) {
     gLog.push_back("create:" + std::to_string(node->GetAttributeInt("id", -1)));
   }
   const char* KindName() const override { return "Step"; }
+  bool MayChangeAssociations() const override { return associations_; }
+  bool ReadsPackageOnlyThrough(CPackedFiles*) override {
+    return Node()->GetAttributeBool("straight", false);
+  }
 
  protected:
   ResultCode ReadKindAttributes() override {
@@ -37,6 +46,7 @@ class CStepAction : public CAction {
     result_ = static_cast<ResultCode>(ReadInt("result", 0));
     failures_ = ReadInt("failures", -1);
     cancel_ = ReadBool("cancel", false);
+    associations_ = ReadBool("associations", false);
     return kOk;
   }
   void CompleteDescription(CDualString* text) const override {
@@ -57,6 +67,28 @@ class CStepAction : public CAction {
   int32_t failures_ = -1;
   int32_t executions_ = 0;
   bool cancel_ = false;
+  bool associations_ = false;
+};
+
+// The package's files as the run loop sees them: the extraction directory
+// is named "PKGROOT"; ExtractAll is logged and ends serving.
+class CFakePackedFiles : public CPackedFiles {
+ public:
+  bool Serving() const override { return serving_; }
+  bool Mentions(const char* text) const override { return std::strstr(text, "PKGROOT"); }
+  bool Mentions(const wchar_t* text) const override { return std::wcsstr(text, L"PKGROOT"); }
+  Kind Find(const wchar_t*) const override { return Kind::kNone; }
+  ResultCode List(const wchar_t*, std::vector<Child>*) const override { return kErrNotFound; }
+  ResultCode Write(const wchar_t*, const wchar_t*) const override { return kErrNotFound; }
+  ResultCode Extract(const wchar_t*) override { return kErrNotFound; }
+  ResultCode ExtractAll() override {
+    gLog.push_back("extract all");
+    serving_ = false;
+    return kOk;
+  }
+
+ private:
+  bool serving_ = true;
 };
 
 class CFakeEnvironment : public CRunEnvironment {
@@ -120,6 +152,7 @@ class RunLoopTest : public ::testing::Test {
     parts.environment = &environment_;
     parts.log = &log_;
     parts.quiet = quiet_;
+    parts.associationsTouched = &associationsTouched_;
     return parts;
   }
   int Run(bool withCallback = true) {
@@ -136,6 +169,7 @@ class RunLoopTest : public ::testing::Test {
   ResultCode result_ = 0x12345678;
   CSetupLog log_;  // opened by the tests that read it
   bool quiet_ = false;
+  bool associationsTouched_ = false;
 };
 
 TEST_F(RunLoopTest, EachActionIsReportedBeforeAndAfterItsExecution) {
@@ -422,3 +456,35 @@ TEST_F(RunLoopTest, WithoutAdministratorRightsAQuietRunOnlyLogs) {
 }
 
 }  // namespace
+
+TEST_F(RunLoopTest, AnActionThatMayChangeAssociationsIsNoted) {
+  ASSERT_TRUE(LoadInstallList("<Step id=\"1\"/><Step id=\"2\" result=\"5\"/>"));
+  EXPECT_EQ(1, Run());
+  EXPECT_FALSE(associationsTouched_);
+  // Even a failed one: it may have done part of its work.
+  ASSERT_TRUE(LoadInstallList("<Step id=\"1\" associations=\"true\" result=\"5\"/><Step id=\"2\"/>"));
+  EXPECT_EQ(1, Run());
+  EXPECT_TRUE(associationsTouched_);
+}
+
+// Only an action that names the extraction directory, and does not read it
+// through the package alone, has every packed file written before it runs;
+// once written, nothing is written again.
+TEST_F(RunLoopTest, PackedFilesAreWrittenOutBeforeTheFirstActionThatReadsThem) {
+  CFakePackedFiles packed;
+  context_.packedFiles = &packed;
+  ASSERT_TRUE(LoadInstallList(
+      "<Step id=\"1\" path=\"C:\\elsewhere\"/>"
+      "<Step id=\"2\" path=\"C:\\PKGROOT\\a.txt\" straight=\"true\"/>"
+      "<Step id=\"3\"><Child text=\"C:\\PKGROOT\\b.txt\"/></Step>"
+      "<Step id=\"4\" path=\"C:\\PKGROOT\\c.txt\"/>"));
+  EXPECT_EQ(1, Run(false));
+  const std::vector<std::string> executions = {"execute:1", "execute:2", "extract all",
+                                               "execute:3", "execute:4"};
+  std::vector<std::string> seen;
+  for (const std::string& line : gLog) {
+    if (line.rfind("execute:", 0) == 0 || line == "extract all") seen.push_back(line);
+  }
+  EXPECT_EQ(executions, seen);
+  context_.packedFiles = nullptr;
+}

@@ -9,6 +9,7 @@ class CDelFileAction : public CAction {
  public:
   explicit CDelFileAction(CScriptNode* node) : CAction(node) {}
   const char* KindName() const override { return "DelFile"; }
+  bool MayChangeAssociations() const override { return unregister_; }
 
  protected:
   [[nodiscard]] ResultCode ReadKindAttributes() override;

@@ -12,6 +12,7 @@ class CFileAction : public CAction {
   const char* KindName() const override { return "File"; }
   [[nodiscard]] ResultCode Execute(CSetupContext* context) override;
   bool ReadsPackageOnlyThrough(CPackedFiles* packed) override;
+  bool MayChangeAssociations() const override { return register_; }
 
  protected:
   [[nodiscard]] ResultCode ReadKindAttributes() override;

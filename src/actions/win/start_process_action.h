@@ -8,6 +8,7 @@ class CStartProcessAction : public CAction {
  public:
   explicit CStartProcessAction(CScriptNode* node) : CAction(node) {}
   const char* KindName() const override { return "StartProcess"; }
+  bool MayChangeAssociations() const override { return true; }
 
  protected:
   [[nodiscard]] ResultCode ReadKindAttributes() override;

@@ -58,11 +58,7 @@ int CSetupEngine::OpenPackage(uint16_t resourceId, const wchar_t* scriptPath) {
   uint32_t length = 0;
   const bool loaded = LoadPackageResource(resourceId, &bytes, &length);
   if (loaded && resourceId == kPackageResourceId) {
-    const uint8_t* digest = nullptr;
-    uint32_t digestLength = 0;
-    if (!LoadPackageResource(kPackageDigestResourceId, &digest, &digestLength)) digest = nullptr;
-    if (CheckPackageIntegrity(bytes, length, digest, digestLength) ==
-        PackageIntegrity::kDamaged) {
+    if (packageCheck_.Result() == PackageIntegrity::kDamaged) {
       packageDamaged_ = true;
       log_.Write("The setup file is damaged: its package does not match its digest");
       return 0;

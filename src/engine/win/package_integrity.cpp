@@ -8,6 +8,8 @@
 
 #include "base/scoped_resource.h"
 #include "package/package_digest.h"
+#include "package/package_format.h"
+#include "package/win/package_resource.h"
 
 namespace {
 
@@ -58,4 +60,43 @@ PackageIntegrity CheckPackageIntegrity(const uint8_t* package, uint32_t length,
   if (!HashPackage(package, length, computed)) return PackageIntegrity::kNotChecked;
   return std::memcmp(computed, digest, kSha256Bytes) == 0 ? PackageIntegrity::kIntact
                                                           : PackageIntegrity::kDamaged;
+}
+
+CPackageCheck::~CPackageCheck() {
+  // A check still running reads the program's own image, which outlives it.
+  if (thread_) ::WaitForSingleObject(thread_.Get(), INFINITE);
+}
+
+bool CPackageCheck::Start() {
+  if (done_ || thread_) return true;
+  thread_.Reset(::CreateThread(nullptr, 0, &CPackageCheck::Run, this, 0, nullptr));
+  return static_cast<bool>(thread_);
+}
+
+PackageIntegrity CPackageCheck::Result() {
+  if (thread_) {
+    ::WaitForSingleObject(thread_.Get(), INFINITE);
+    thread_.Reset();
+    done_ = true;
+  }
+  if (!done_) {
+    result_ = CheckNow();
+    done_ = true;
+  }
+  return result_;
+}
+
+DWORD WINAPI CPackageCheck::Run(void* check) {
+  static_cast<CPackageCheck*>(check)->result_ = CheckNow();
+  return 0;
+}
+
+PackageIntegrity CPackageCheck::CheckNow() {
+  const uint8_t* bytes = nullptr;
+  uint32_t length = 0;
+  if (!LoadPackageResource(kPackageResourceId, &bytes, &length)) return PackageIntegrity::kNotChecked;
+  const uint8_t* digest = nullptr;
+  uint32_t digestLength = 0;
+  if (!LoadPackageResource(kPackageDigestResourceId, &digest, &digestLength)) digest = nullptr;
+  return CheckPackageIntegrity(bytes, length, digest, digestLength);
 }

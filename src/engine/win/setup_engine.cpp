@@ -96,6 +96,7 @@ RunLoopParts CSetupEngine::Parts() {
   parts.environment = Environment();
   parts.log = &log_;
   parts.quiet = quiet_;
+  parts.associationsTouched = &associationsTouched_;
   return parts;
 }
 

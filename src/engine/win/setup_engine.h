@@ -17,6 +17,7 @@
 #include "engine/run_loop.h"
 #include "engine/setup_log.h"
 #include "engine/win/package_files.h"
+#include "engine/win/package_integrity.h"
 #include "script/setup_script.h"
 
 // The system calls of the self-deletion, in the order they must come; tests
@@ -62,6 +63,10 @@ class CSetupEngine {
   // The package of resource 170 is checked against its digest first: a
   // damaged one is refused before anything is written.
   int OpenPackage(uint16_t resourceId, const wchar_t* scriptPath);
+  // Starts checking the package of resource 170 against its digest on a
+  // thread of its own; OpenPackage takes the answer (and checks there
+  // itself without this).
+  void StartPackageCheck() { (void)packageCheck_.Start(); }
   // True when the last OpenPackage refused a damaged package: the user is
   // told to download setup again, not left with a closed window.
   bool PackageDamaged() const { return packageDamaged_; }
@@ -105,6 +110,8 @@ class CSetupEngine {
   bool IsSilent() const { return silent_ != 0; }
   // No window, no message, no question: what a deployment tool asks for.
   bool IsQuiet() const { return quiet_; }
+  // Whether an action ran that may have changed file associations.
+  bool AssociationsMayHaveChanged() const { return associationsTouched_; }
   // The log named on the command line; it writes nothing without one.
   CSetupLog& Log() { return log_; }
   // The current directory when the engine was made, before it moved to the
@@ -143,6 +150,7 @@ class CSetupEngine {
   std::unique_ptr<CActionFactory> factory_;
   CSetupContext context_;
   CPackageFiles packageFiles_;
+  CPackageCheck packageCheck_;
   ScopedHandle instanceMutex_;
   volatile int32_t cancelFlag_ = 0;
   int32_t selfDeletePermitted_ = 1;
@@ -153,6 +161,7 @@ class CSetupEngine {
   int finished_ = -1;  // FinishSetup's answer once it ran
   bool packageDamaged_ = false;
   bool quiet_ = false;
+  bool associationsTouched_ = false;
   uint32_t relaunchExitCode_ = 0;
   // Where a quiet launcher moved its own file while its copy ran; deleted
   // with its directory when this process ends.

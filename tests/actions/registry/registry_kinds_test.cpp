@@ -230,4 +230,40 @@ TEST_F(RunRegFileTest, TheEditorStartsWithRedirectionOn) {
   EXPECT_FALSE(FileSystemRedirectionIsOff());
 }
 
+// A quiet run tells the shell of changed associations only after an action
+// that may have changed them; this is each kind's answer.
+TEST(MayChangeAssociations, RegistryUnderClassesImportsRegistrationsAndPrograms) {
+  const struct {
+    const char* element;
+    bool expected;
+  } kCases[] = {
+      {"<AddRegister Root=\"HKEY_CLASSES_ROOT\" SubKey=\".txt\" ValueData=\"x\"/>", true},
+      {"<AddRegister Root=\"HKEY_LOCAL_MACHINE\" SubKey=\"SOFTWARE\\Classes\\.txt\" ValueData=\"x\"/>", true},
+      {"<AddRegister Root=\"HKEY_USERS\" SubKey=\"S-1-5-21-1_CLASSES\\CLSID\" ValueData=\"x\"/>", true},
+      {"<AddRegister Root=\"HKEY_CURRENT_USER\" SubKey=\"Software\\classes\" ValueData=\"x\"/>", true},
+      {"<AddRegister Root=\"HKEY_LOCAL_MACHINE\" SubKey=\"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\P\" ValueData=\"x\"/>", false},
+      {"<AddRegister Root=\"HKEY_LOCAL_MACHINE\" SubKey=\"SOFTWARE\\MyClasses\\x\" ValueData=\"x\"/>", false},
+      {"<DelRegister Root=\"HKEY_CURRENT_USER\" SubKey=\"Software\\Classes\\.txt\"/>", true},
+      {"<DelRegister Root=\"HKEY_CURRENT_USER\" SubKey=\"Software\\Product\"/>", false},
+      {"<RunRegFile Src=\"C:\\a.reg\"/>", true},
+      {"<File Src=\"C:\\a.dll\" Dest=\"C:\\b.dll\" Register=\"true\"/>", true},
+      {"<File Src=\"C:\\a.dll\" Dest=\"C:\\b.dll\"/>", false},
+      {"<DelFile Src=\"C:\\b.dll\" Unregister=\"true\"/>", true},
+      {"<DelFile Src=\"C:\\b.dll\"/>", false},
+      {"<StartProcess Src=\"C:\\a.exe\"/>", true},
+      {"<KillProcess Src=\"a.exe\"/>", false},
+      {"<DelDir Src=\"C:\\a\"/>", false},
+  };
+  CActionFactory factory;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.element);
+    ActionScript script(c.element, "");
+    ASSERT_NE(nullptr, script.Action(0));
+    std::unique_ptr<CAction> action(factory.CreateAction(script.Action(0)));
+    ASSERT_NE(nullptr, action);
+    (void)action->ReadAttributes(1);
+    EXPECT_EQ(c.expected, action->MayChangeAssociations());
+  }
+}
+
 }  // namespace

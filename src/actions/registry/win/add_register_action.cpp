@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "actions/registry/win/classes_key.h"
 #include "actions/win/target_windows.h"
 #include "base/win/registry.h"
 #include "script/script_node.h"
@@ -88,3 +89,5 @@ ResultCode CAddRegisterAction::ExecuteKind() {
   }
   return kErrInvalidArg;
 }
+
+bool CAddRegisterAction::MayChangeAssociations() const { return NamesClassesKey(root_, subKey_); }

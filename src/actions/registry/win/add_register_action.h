@@ -10,6 +10,7 @@ class CAddRegisterAction : public CAction {
  public:
   explicit CAddRegisterAction(CScriptNode* node) : CAction(node) {}
   const char* KindName() const override { return "AddRegister"; }
+  bool MayChangeAssociations() const override;
 
  protected:
   [[nodiscard]] ResultCode ReadKindAttributes() override;

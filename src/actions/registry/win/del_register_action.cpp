@@ -3,6 +3,7 @@
 #include <string>
 
 #include "actions/registry/win/add_register_action.h"
+#include "actions/registry/win/classes_key.h"
 #include "actions/win/target_windows.h"
 #include "base/win/registry.h"
 #include "script/script_node.h"
@@ -36,3 +37,5 @@ ResultCode CDelRegisterAction::ExecuteKind() {
   ref.use64 = key64_;
   return DeleteRegValue(ref);
 }
+
+bool CDelRegisterAction::MayChangeAssociations() const { return NamesClassesKey(root_, subKey_); }

@@ -8,6 +8,7 @@ class CDelRegisterAction : public CAction {
  public:
   explicit CDelRegisterAction(CScriptNode* node) : CAction(node) {}
   const char* KindName() const override { return "DelRegister"; }
+  bool MayChangeAssociations() const override;
 
  protected:
   [[nodiscard]] ResultCode ReadKindAttributes() override;

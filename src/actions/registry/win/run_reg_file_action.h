@@ -8,6 +8,7 @@ class CRunRegFileAction : public CAction {
  public:
   explicit CRunRegFileAction(CScriptNode* node) : CAction(node) {}
   const char* KindName() const override { return "RunRegFile"; }
+  bool MayChangeAssociations() const override { return true; }
 
  protected:
   [[nodiscard]] ResultCode ReadKindAttributes() override;
