@@ -324,3 +324,11 @@ bool CPackageReader::WriteEntry(const PackageEntry& entry, const wchar_t* target
   }
   return file.Close();
 }
+
+bool CPackageReader::EntryBytes(const PackageEntry& entry, const uint8_t** bytes,
+                                uint32_t* length) const {
+  if (!bytes_ || !bytes || !length || entry.IsDirectory() || !Contains(entry)) return false;
+  *bytes = bytes_ + entry.offset;
+  *length = entry.size;
+  return true;
+}

@@ -95,6 +95,10 @@ class CPackageReader {
   // Writes one file entry's bytes to `target`, replacing what was there.
   bool WriteEntry(const PackageEntry& entry, const wchar_t* target) const;
 
+  // Where one file entry's bytes lie in the attached package; false for a
+  // directory or a region outside it.
+  bool EntryBytes(const PackageEntry& entry, const uint8_t** bytes, uint32_t* length) const;
+
  private:
   struct Region;
   struct List;

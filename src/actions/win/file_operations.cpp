@@ -249,8 +249,8 @@ ResultCode CopyFileReplacing(const wchar_t* source, const wchar_t* target, bool 
       if (InstalledIsNewer(source, target)) return kOk;
     }
     RemoveTarget(target, deferred);
+    if (Exists(target)) return ReplaceLockedTarget(source, target, packed);
   }
-  if (Exists(target)) return ReplaceLockedTarget(source, target, packed);
   return CopyBytes(source, target, packed);
 }
 

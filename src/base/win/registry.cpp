@@ -97,19 +97,23 @@ HKEY ParseRootKeyName(const wchar_t* name) {
 ResultCode WriteRegValue(const RegValueRef& ref, DWORD type, const BYTE* data, DWORD byteCount) {
   const REGSAM access = RegAccessMask(true, ref.use64);
   const std::wstring subKey = ref.subKey ? ref.subKey : L"";
-  // Each prefix ending before a backslash, then the whole path.
-  for (size_t slash = subKey.find(L'\\'); slash != std::wstring::npos;
-       slash = subKey.find(L'\\', slash + 1)) {
-    if (slash == 0) return kErrGeneral;
-    const ResultCode result = OpenOrCreateKey(ref.root, subKey.substr(0, slash), access);
-    if (result != kOk) return result;
-  }
-  const ResultCode created = OpenOrCreateKey(ref.root, subKey, access);
-  if (created != kOk) return created;
-
   ScopedRegKey key;
-  const ResultCode opened = OpenKey(ref.root, subKey.c_str(), access, &key);
-  if (opened != kOk) return opened;
+  // A key that opens has every prefix already (the usual case from the
+  // second value of a key on).
+  if (subKey.empty() || subKey[0] == L'\\' ||
+      OpenKey(ref.root, subKey.c_str(), access, &key) != kOk) {
+    // Each prefix ending before a backslash, then the whole path.
+    for (size_t slash = subKey.find(L'\\'); slash != std::wstring::npos;
+         slash = subKey.find(L'\\', slash + 1)) {
+      if (slash == 0) return kErrGeneral;
+      const ResultCode result = OpenOrCreateKey(ref.root, subKey.substr(0, slash), access);
+      if (result != kOk) return result;
+    }
+    const ResultCode created = OpenOrCreateKey(ref.root, subKey, access);
+    if (created != kOk) return created;
+    const ResultCode opened = OpenKey(ref.root, subKey.c_str(), access, &key);
+    if (opened != kOk) return opened;
+  }
   return static_cast<ResultCode>(
       ::RegSetValueExW(key.Get(), ref.valueName, 0, type, data, byteCount));
 }

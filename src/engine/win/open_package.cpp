@@ -81,19 +81,21 @@ int CSetupEngine::OpenPackage(uint16_t resourceId, const wchar_t* scriptPath) {
     log_.Write("The setup program carries no package");
     return 0;
   }
-  // Only the script is written now. The actions copy the other files
-  // straight from the package, and whatever reads one as a file has it
-  // written first (CPackedFiles).
+  // Nothing is written now: the script is read from the package, the
+  // actions copy the other files straight from it, and whatever reads a
+  // packed file as a file has the files written first (CPackedFiles).
   context_.packedFiles = nullptr;
-  if (packageFiles_.Open(bytes, length, context_.extractionRoot.WideString()) != kOk ||
-      packageFiles_.ExtractRelative(scriptPath) != kOk) {
+  if (packageFiles_.Open(bytes, length, context_.extractionRoot.WideString()) != kOk) {
     log_.Write("The package could not be extracted to %s", Utf8(context_.extractionRoot).c_str());
     return 0;
   }
   context_.packedFiles = &packageFiles_;
 
   const std::wstring script = std::wstring(context_.extractionRoot.Wide()) + scriptPath;
-  bool scriptRead = script_.Load(script.c_str()) == kOk;
+  const uint8_t* scriptBytes = nullptr;
+  uint32_t scriptLength = 0;
+  bool scriptRead = packageFiles_.ReadRelative(scriptPath, &scriptBytes, &scriptLength) &&
+                    script_.LoadText(scriptBytes, scriptLength) == kOk;
   if (scriptRead) {
     (void)script_.DefinePathMacros(AnsiNamableRoot(context_.extractionRoot).Ansi());
     scriptRead = script_.Expand() == kOk;

@@ -157,14 +157,25 @@ ResultCode CPackageFiles::Extract(const wchar_t* path) {
   return ExtractRelative(relative);
 }
 
-ResultCode CPackageFiles::ExtractRelative(const std::wstring& relative) {
-  if (!serving_) return kOk;  // all on disk
+std::wstring CPackageFiles::IndexForm(const std::wstring& relative) {
   std::wstring key = relative;
   for (wchar_t& c : key) {
     if (c == L'/') c = L'\\';
   }
   const size_t first = key.find_first_not_of(L'\\');
-  key = WithoutFinalSeparators(key.substr(first == std::wstring::npos ? key.size() : first));
+  return WithoutFinalSeparators(key.substr(first == std::wstring::npos ? key.size() : first));
+}
+
+bool CPackageFiles::ReadRelative(const std::wstring& relative, const uint8_t** bytes,
+                                 uint32_t* length) const {
+  size_t entry = 0;
+  if (index_.Find(IndexForm(relative), &entry) != Kind::kFile) return false;
+  return reader_.EntryBytes(entries_[entry], bytes, length);
+}
+
+ResultCode CPackageFiles::ExtractRelative(const std::wstring& relative) {
+  if (!serving_) return kOk;  // all on disk
+  const std::wstring key = IndexForm(relative);
   if (index_.Find(key) == Kind::kNone) return kErrNotFound;
   std::vector<size_t> entries;
   const ResultCode listed = index_.EntriesAt(key, &entries);

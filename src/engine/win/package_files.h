@@ -33,10 +33,16 @@ class CPackageFiles final : public CPackedFiles {
   // names; a leading one is allowed). kErrNotFound when it is not packed.
   [[nodiscard]] ResultCode ExtractRelative(const std::wstring& relative);
 
+  // The packed bytes of the file at `relative` (as for ExtractRelative),
+  // whether or not it is on disk; false when the package holds no such file.
+  bool ReadRelative(const std::wstring& relative, const uint8_t** bytes, uint32_t* length) const;
+
  private:
   // The path below the extraction directory that `path` names, in the
   // index's form; false when it lies elsewhere.
   bool RelativeOf(const wchar_t* path, std::wstring* relative) const;
+  // A relative path in the index's form: no separator at either end.
+  static std::wstring IndexForm(const std::wstring& relative);
   [[nodiscard]] ResultCode ExtractEntries(const std::vector<size_t>& entries);
 
   CPackageReader reader_;

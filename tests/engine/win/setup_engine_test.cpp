@@ -144,9 +144,9 @@ TEST_F(SetupEngineTest, OpeningReadsTheProductValues) {
   EXPECT_EQ(0u, root.find(std::wstring(temp) + L"BrannicV2Package_")) << root;
   EXPECT_EQ(root.size(), wcslen(temp) + 17 + 8 + 1) << root;
   EXPECT_EQ(L'\\', root.back());
-  // Only the script is written; the rest comes out when it is read as a file.
-  EXPECT_TRUE(Exists(root + L"PackageFiles\\SetupScript.xml"));
-  EXPECT_FALSE(Exists(root + L"PackageFiles\\bin\\payload.txt"));
+  // Nothing is written: the script is read from the package, and the rest
+  // comes out when it is read as a file.
+  EXPECT_FALSE(Exists(root + L"PackageFiles"));
   EXPECT_EQ(1, engine_.ExtractPackedPath(L"\\PackageFiles\\BIN"));
   EXPECT_EQ(PackedPayload(), FileBytes(root + L"PackageFiles\\bin\\payload.txt"));
   EXPECT_EQ(1, engine_.ExtractPackedPath(L"PackageFiles\\not-packed.txt"));
@@ -229,7 +229,7 @@ TEST_F(SetupEngineTest, ASecondOpeningReusesTheRootUnlessItIsGone) {
   ASSERT_EQ(1, engine_.OpenPackage(170, kScript));
   const std::wstring renewed = engine_.Context()->extractionRoot.Wide();
   EXPECT_NE(first, renewed);
-  EXPECT_TRUE(Exists(renewed + L"PackageFiles\\SetupScript.xml"));
+  EXPECT_TRUE(Exists(renewed));
 }
 
 // A namer that offers directories that exist already before a new one.
