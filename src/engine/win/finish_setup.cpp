@@ -38,7 +38,9 @@ int CSetupEngine::FinishSetup() {
   }
   context_.packedFiles = nullptr;
   packageFiles_.Close();
-  if (!context_.extractionRoot.IsEmpty()) {
+  // Only a directory this run made is its to remove: one that appeared
+  // under the chosen name without being made here is someone else's.
+  if (packageFiles_.RootMade() && !context_.extractionRoot.IsEmpty()) {
     // The console host of a certificate tool that ended a moment ago can
     // still be running in the tool's directory, which it keeps from being
     // removed for some milliseconds (measured under Wine): a few more

@@ -31,16 +31,20 @@ const ProductValue kProductValues[] = {
     {"InstallDir", &CSetupContext::installDir},
 };
 
-// The extraction root as the ANSI code page spells it, for "$(srcroot)": the
-// long path when it converts and back unchanged, else its short form (a user
-// name outside the code page is common).
-CDualString AnsiNamableRoot(const CDualString& root) {
+// Whether the ANSI code page spells the path: it converts and back
+// unchanged.
+bool AnsiSpells(const CDualString& path) {
   std::wstring back;
-  const std::string ansi = root.Ansi();
-  if (!ansi.empty() && MultiByteToWide(kCodePageAnsi, ansi.data(), ansi.size(), &back) &&
-      back == root.Wide()) {
-    return root;
-  }
+  const std::string ansi = path.Ansi();
+  return !ansi.empty() && MultiByteToWide(kCodePageAnsi, ansi.data(), ansi.size(), &back) &&
+         back == path.Wide();
+}
+
+// The extraction root as the ANSI code page spells it, for "$(srcroot)": the
+// long path when it can, else its short form (a user name outside the code
+// page is common), which only a directory that exists has.
+CDualString AnsiNamableRoot(const CDualString& root) {
+  if (AnsiSpells(root)) return root;
   wchar_t shortPath[MAX_PATH] = {};
   const DWORD length = ::GetShortPathNameW(root.Wide(), shortPath, MAX_PATH);
   return length != 0 && length < MAX_PATH ? CDualString(shortPath) : root;
@@ -65,12 +69,17 @@ int CSetupEngine::OpenPackage(uint16_t resourceId, const wchar_t* scriptPath) {
     }
   }
 
-  // A second opening in this process extracts into the same directory.
+  // The extraction directory is chosen now and made when the first file is
+  // written there, which a silent install that only copies never does. A
+  // second opening in this process uses the same one, unless it was made
+  // and is gone.
   const bool reuse = !context_.extractionRoot.IsEmpty() &&
-                     ::PathFileExistsW(context_.extractionRoot.Wide());
+                     (!packageFiles_.RootMade() ||
+                      ::PathFileExistsW(context_.extractionRoot.Wide()));
+  const bool rootMade = reuse && packageFiles_.RootMade();
   if (!reuse) {
     std::wstring root;
-    if (CreatePrivateDirectory(ExtractionDirectoryName, IsProcessElevated(), &root) != kOk) {
+    if (ChoosePrivateDirectory(ExtractionDirectoryName, &root) != kOk) {
       log_.Write("No extraction directory could be made");
       return 0;
     }
@@ -85,8 +94,13 @@ int CSetupEngine::OpenPackage(uint16_t resourceId, const wchar_t* scriptPath) {
   // actions copy the other files straight from it, and whatever reads a
   // packed file as a file has the files written first (CPackedFiles).
   context_.packedFiles = nullptr;
-  if (packageFiles_.Open(bytes, length, context_.extractionRoot.WideString()) != kOk) {
+  if (packageFiles_.Open(bytes, length, context_.extractionRoot.WideString(), rootMade,
+                         IsProcessElevated()) != kOk) {
     log_.Write("The package could not be extracted to %s", Utf8(context_.extractionRoot).c_str());
+    return 0;
+  }
+  if (!AnsiSpells(context_.extractionRoot) && packageFiles_.MakeRoot() != kOk) {
+    log_.Write("No extraction directory could be made");
     return 0;
   }
   context_.packedFiles = &packageFiles_;

@@ -7,6 +7,7 @@
 #include "base/ascii.h"
 #include "base/file_system.h"
 #include "base/win/system_error.h"
+#include "engine/win/private_directory.h"
 
 namespace {
 
@@ -71,8 +72,11 @@ std::wstring WithoutFinalSeparators(std::wstring path) {
 
 }  // namespace
 
-ResultCode CPackageFiles::Open(const uint8_t* bytes, uint32_t length, const std::wstring& root) {
+ResultCode CPackageFiles::Open(const uint8_t* bytes, uint32_t length, const std::wstring& root,
+                               bool rootMade, bool restricted) {
   Close();
+  rootMade_ = rootMade;
+  restricted_ = restricted;
   if (root.size() < 2 || root.back() != L'\\') return kErrInvalidArg;
   reader_.Attach(bytes, length);
   ResultCode result = reader_.ReadFileList(&entries_);
@@ -83,16 +87,21 @@ ResultCode CPackageFiles::Open(const uint8_t* bytes, uint32_t length, const std:
   }
   extracted_.assign(entries_.size(), false);
   root_ = root;
-  wchar_t shortRoot[MAX_PATH];
-  const DWORD shortLength = ::GetShortPathNameW(root.c_str(), shortRoot, MAX_PATH);
-  if (shortLength != 0 && shortLength < MAX_PATH) shortRoot_.assign(shortRoot, shortLength);
-  if (!shortRoot_.empty() && shortRoot_.back() != L'\\') shortRoot_ += L'\\';
   name_ = LastName(root_);
-  if (!shortRoot_.empty()) shortName_ = LastName(shortRoot_);
+  if (rootMade_) NoteShortSpelling();
   serving_ = true;
   // Without a name of its own the script's mentions of the directory
   // cannot be told: everything is written now.
   return name_.empty() ? ExtractAll() : kOk;
+}
+
+void CPackageFiles::NoteShortSpelling() {
+  wchar_t shortRoot[MAX_PATH];
+  const DWORD shortLength = ::GetShortPathNameW(root_.c_str(), shortRoot, MAX_PATH);
+  if (shortLength == 0 || shortLength >= MAX_PATH) return;
+  shortRoot_.assign(shortRoot, shortLength);
+  if (shortRoot_.back() != L'\\') shortRoot_ += L'\\';
+  shortName_ = LastName(shortRoot_);
 }
 
 void CPackageFiles::Close() {
@@ -193,7 +202,20 @@ ResultCode CPackageFiles::ExtractAll() {
   return written;
 }
 
+ResultCode CPackageFiles::MakeRoot() {
+  if (rootMade_) return kOk;
+  if (root_.empty()) return kErrInvalidArg;
+  const ResultCode made = MakeChosenPrivateDirectory(root_, restricted_);
+  if (made != kOk) return made;
+  rootMade_ = true;
+  NoteShortSpelling();
+  return kOk;
+}
+
 ResultCode CPackageFiles::ExtractEntries(const std::vector<size_t>& entries) {
+  // Even with nothing to write: whoever asked may write there itself.
+  const ResultCode made = MakeRoot();
+  if (made != kOk) return made;
   ResultCode result = kOk;
   std::wstring path, created;
   for (const size_t i : entries) {

@@ -16,8 +16,18 @@ class CPackageFiles final : public CPackedFiles {
   // extraction directory `root` (ending with a backslash). kErrBadData and
   // friends as ReadFileList; nothing is served then. A directory whose
   // name cannot be told in a script's text has everything written at once.
-  [[nodiscard]] ResultCode Open(const uint8_t* bytes, uint32_t length, const std::wstring& root);
+  // The directory itself is made (as new, restricted when `restricted`)
+  // only when the first file is written there, unless `rootMade` says an
+  // earlier opening made it.
+  [[nodiscard]] ResultCode Open(const uint8_t* bytes, uint32_t length, const std::wstring& root,
+                                bool rootMade, bool restricted);
   void Close();
+
+  // Whether this run made the extraction directory: only then is it its to
+  // remove. Close() leaves the answer.
+  bool RootMade() const { return rootMade_; }
+  // Makes the directory now (see Open); kOk when it was made before.
+  [[nodiscard]] ResultCode MakeRoot();
 
   bool Serving() const override { return serving_; }
   bool Mentions(const char* text) const override;
@@ -44,6 +54,8 @@ class CPackageFiles final : public CPackedFiles {
   // A relative path in the index's form: no separator at either end.
   static std::wstring IndexForm(const std::wstring& relative);
   [[nodiscard]] ResultCode ExtractEntries(const std::vector<size_t>& entries);
+  // Its short spelling, once it exists.
+  void NoteShortSpelling();
 
   CPackageReader reader_;
   PackageEntryList entries_;
@@ -54,4 +66,6 @@ class CPackageFiles final : public CPackedFiles {
   std::string name_;         // the directory's own name, and its short one
   std::string shortName_;
   bool serving_ = false;
+  bool rootMade_ = false;
+  bool restricted_ = false;
 };

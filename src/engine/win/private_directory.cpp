@@ -72,3 +72,44 @@ ResultCode CreatePrivateDirectory(DirectoryNamer makeName, bool restricted, std:
   }
   return kWinErrAlreadyExists;
 }
+
+ResultCode ChoosePrivateDirectory(DirectoryNamer makeName, std::wstring* path) {
+  if (!makeName || !path) return kErrInvalidArg;
+  wchar_t temp[MAX_PATH + 1] = {};
+  const DWORD length = ::GetTempPathW(MAX_PATH + 1, temp);
+  if (length == 0 || length > MAX_PATH) return kErrInvalidArg;
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    uint32_t number = 0;
+    const ResultCode drawn = RandomNumber(&number);
+    if (drawn != kOk) return drawn;
+    std::wstring candidate = makeName(temp, number);
+    if (candidate.size() >= MAX_PATH) return kErrBufferTooSmall;
+    if (::GetFileAttributesW(candidate.c_str()) != INVALID_FILE_ATTRIBUTES) continue;
+    if (candidate.back() != L'\\') candidate.push_back(L'\\');
+    *path = candidate;
+    return kOk;
+  }
+  return kWinErrAlreadyExists;
+}
+
+ResultCode MakeChosenPrivateDirectory(const std::wstring& path, bool restricted) {
+  if (path.size() < 2 || path.size() >= MAX_PATH) return kErrInvalidArg;
+  std::wstring directory = path;
+  if (directory.back() == L'\\') directory.pop_back();
+  // The temporary directory itself may be missing on a fresh profile.
+  const ResultCode parent =
+      CreateDirectoryChain(directory.substr(0, directory.find_last_of(L'\\') + 1).c_str());
+  if (parent != kOk) return parent;
+  ScopedLocalBlock descriptor;
+  SECURITY_ATTRIBUTES attributes = {sizeof attributes, nullptr, FALSE};
+  if (restricted) {
+    PSECURITY_DESCRIPTOR made = nullptr;
+    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(kPrivateDirectorySddl,
+                                                                SDDL_REVISION_1, &made, nullptr)) {
+      return LastErrorOrFailure();
+    }
+    descriptor.Reset(made);
+    attributes.lpSecurityDescriptor = made;
+  }
+  return ::CreateDirectoryW(directory.c_str(), &attributes) ? kOk : LastErrorOrFailure();
+}

@@ -34,3 +34,11 @@ bool IsProcessElevated();
 using DirectoryNamer = std::wstring (*)(const std::wstring& tempDir, uint32_t number);
 [[nodiscard]] ResultCode CreatePrivateDirectory(DirectoryNamer makeName, bool restricted,
                                                 std::wstring* path);
+
+// The same in two steps, for a directory that may never be needed: a fresh
+// name that no directory has now (with a final backslash), and later the
+// directory itself, made as new. A directory of that name that appeared in
+// between is never taken over: the making fails with
+// kWinErrAlreadyExists.
+[[nodiscard]] ResultCode ChoosePrivateDirectory(DirectoryNamer makeName, std::wstring* path);
+[[nodiscard]] ResultCode MakeChosenPrivateDirectory(const std::wstring& path, bool restricted);

@@ -748,9 +748,10 @@ TEST_F(SetupUiTest, TheSetupsOwnCleanUpNeedsNoRestart) {
   ASSERT_EQ(1u, now.size());
   wchar_t temp[MAX_PATH] = {};
   ::GetTempPathW(MAX_PATH, temp);
-  ScopedHandle script =
-      HoldOpen(std::wstring(temp) + *now.begin() + L"\\PackageFiles\\SetupScript.xml");
-  ASSERT_TRUE(script);
+  // The logo is the one file the dialog writes there (the script is read
+  // from the package).
+  ScopedHandle logo = HoldOpen(std::wstring(temp) + *now.begin() + L"\\" + kLogoRelativePath);
+  ASSERT_TRUE(logo);
   LetGo();
   EXPECT_EQ(0u, ExitCode(&setup));
   EXPECT_TRUE(Exists(Product(L"Five\\finished.txt")));

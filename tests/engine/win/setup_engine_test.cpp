@@ -144,9 +144,9 @@ TEST_F(SetupEngineTest, OpeningReadsTheProductValues) {
   EXPECT_EQ(0u, root.find(std::wstring(temp) + L"BrannicV2Package_")) << root;
   EXPECT_EQ(root.size(), wcslen(temp) + 17 + 8 + 1) << root;
   EXPECT_EQ(L'\\', root.back());
-  // Nothing is written: the script is read from the package, and the rest
-  // comes out when it is read as a file.
-  EXPECT_FALSE(Exists(root + L"PackageFiles"));
+  // Nothing is written, the directory not even made: the script is read
+  // from the package, and the rest comes out when it is read as a file.
+  EXPECT_FALSE(Exists(root));
   EXPECT_EQ(1, engine_.ExtractPackedPath(L"\\PackageFiles\\BIN"));
   EXPECT_EQ(PackedPayload(), FileBytes(root + L"PackageFiles\\bin\\payload.txt"));
   EXPECT_EQ(1, engine_.ExtractPackedPath(L"PackageFiles\\not-packed.txt"));
@@ -223,13 +223,34 @@ TEST_F(SetupEngineTest, ASecondOpeningReusesTheRootUnlessItIsGone) {
   ASSERT_EQ(1, engine_.OpenPackage(170, kScript));
   const std::wstring first = engine_.Context()->extractionRoot.Wide();
   ASSERT_EQ(1, engine_.OpenPackage(170, kScript));
-  EXPECT_EQ(first, engine_.Context()->extractionRoot.Wide());
+  EXPECT_EQ(first, engine_.Context()->extractionRoot.Wide());  // chosen, not made yet
+  ASSERT_EQ(1, engine_.ExtractPackedPath(L"PackageFiles\\bin"));
+  ASSERT_EQ(1, engine_.OpenPackage(170, kScript));
+  EXPECT_EQ(first, engine_.Context()->extractionRoot.Wide());  // made, and still there
 
   ASSERT_EQ(kOk, DeleteDirectoryTree(first.c_str()));
   ASSERT_EQ(1, engine_.OpenPackage(170, kScript));
   const std::wstring renewed = engine_.Context()->extractionRoot.Wide();
   EXPECT_NE(first, renewed);
-  EXPECT_TRUE(Exists(renewed));
+  EXPECT_FALSE(Exists(renewed));
+}
+
+// The extraction directory is made when the first file is written there;
+// a directory that appeared under its chosen name in between is someone
+// else's: nothing is written into it, and the end of the run leaves it.
+TEST_F(SetupEngineTest, ADirectoryThatTookTheChosenNameIsNeverTakenOver) {
+  ASSERT_EQ(1, engine_.OpenPackage(170, kScript));
+  const std::wstring root = engine_.Context()->extractionRoot.Wide();
+  ASSERT_FALSE(Exists(root));
+  ASSERT_TRUE(::CreateDirectoryW(root.c_str(), nullptr));
+  const std::wstring theirs = root + L"theirs.txt";
+  std::ofstream(theirs.c_str()) << "theirs";
+
+  EXPECT_EQ(0, engine_.ExtractPackedPath(L"PackageFiles\\bin"));
+  EXPECT_FALSE(Exists(root + L"PackageFiles"));
+  EXPECT_EQ(1, engine_.FinishSetup());
+  EXPECT_EQ("theirs", FileBytes(theirs));
+  EXPECT_EQ(kOk, DeleteDirectoryTree(root.c_str()));
 }
 
 // A namer that offers directories that exist already before a new one.
@@ -612,13 +633,15 @@ TEST(PackageIntegrity, TheDigestDecides) {
 }
 
 // Copies of this program, each with one byte changed or its digest gone,
-// open their package in a temporary directory of their own and say what
-// they found and how many entries that directory then holds: a damaged one
-// refuses and writes nothing there.
+// open their package in a temporary directory of their own, write out what
+// a run would write first, and say what they found and how many entries
+// that directory then holds: a damaged one refuses and writes nothing.
 TEST(PackageIntegrity, ADamagedSetupIsRefusedBeforeAnythingIsWritten) {
   if (Environment(kChildVariable) == L"open") {
     CSetupEngine engine;
     const int opened = engine.OpenPackage(170, kScript);
+    // What a run writes there first (a refused package has none to give).
+    (void)engine.ExtractPackedPath(L"PackageFiles\\bin");
     WriteReport(std::to_wstring(opened) + (engine.PackageDamaged() ? L" damaged " : L" whole ") +
                 std::to_wstring(CountEntries(Environment(L"TMP"))));
     (void)engine.FinishSetup();
