@@ -16,6 +16,21 @@ namespace {
 // is wrong.
 constexpr int kNameAttempts = 64;
 
+// The security a new directory gets: kPrivateDirectorySddl when
+// `restricted`, else the default (inherited from its parent).
+ResultCode DescribeAccess(bool restricted, ScopedLocalBlock* descriptor,
+                          SECURITY_ATTRIBUTES* attributes) {
+  if (!restricted) return kOk;
+  PSECURITY_DESCRIPTOR made = nullptr;
+  if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(kPrivateDirectorySddl,
+                                                              SDDL_REVISION_1, &made, nullptr)) {
+    return LastErrorOrFailure();
+  }
+  descriptor->Reset(made);
+  attributes->lpSecurityDescriptor = made;
+  return kOk;
+}
+
 }  // namespace
 
 // The system's cryptographic generator through advapi32, which every run
@@ -46,15 +61,8 @@ ResultCode CreatePrivateDirectory(DirectoryNamer makeName, bool restricted, std:
 
   ScopedLocalBlock descriptor;
   SECURITY_ATTRIBUTES attributes = {sizeof attributes, nullptr, FALSE};
-  if (restricted) {
-    PSECURITY_DESCRIPTOR made = nullptr;
-    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(kPrivateDirectorySddl,
-                                                                SDDL_REVISION_1, &made, nullptr)) {
-      return LastErrorOrFailure();
-    }
-    descriptor.Reset(made);
-    attributes.lpSecurityDescriptor = made;
-  }
+  const ResultCode described = DescribeAccess(restricted, &descriptor, &attributes);
+  if (described != kOk) return described;
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     uint32_t number = 0;
     const ResultCode drawn = RandomNumber(&number);
@@ -102,14 +110,7 @@ ResultCode MakeChosenPrivateDirectory(const std::wstring& path, bool restricted)
   if (parent != kOk) return parent;
   ScopedLocalBlock descriptor;
   SECURITY_ATTRIBUTES attributes = {sizeof attributes, nullptr, FALSE};
-  if (restricted) {
-    PSECURITY_DESCRIPTOR made = nullptr;
-    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(kPrivateDirectorySddl,
-                                                                SDDL_REVISION_1, &made, nullptr)) {
-      return LastErrorOrFailure();
-    }
-    descriptor.Reset(made);
-    attributes.lpSecurityDescriptor = made;
-  }
+  const ResultCode described = DescribeAccess(restricted, &descriptor, &attributes);
+  if (described != kOk) return described;
   return ::CreateDirectoryW(directory.c_str(), &attributes) ? kOk : LastErrorOrFailure();
 }
