@@ -114,6 +114,26 @@ void RemoveTree(const std::wstring& directory) {
   (void)DeleteDirectoryTree(directory.c_str());
 }
 
+// Waits until `file` is gone (an uninstaller's own file, which a hidden
+// command interpreter deletes after the program's end): its directory's
+// change notifications wake each look.
+bool WaitUntilGone(const std::wstring& file, DWORD patience = 30000) {
+  const std::wstring directory = file.substr(0, file.rfind(L'\\'));
+  const HANDLE change =
+      ::FindFirstChangeNotificationW(directory.c_str(), FALSE, FILE_NOTIFY_CHANGE_FILE_NAME);
+  if (change == INVALID_HANDLE_VALUE) return !Exists(file);
+  const DWORD start = ::GetTickCount();
+  bool gone = !Exists(file);
+  while (!gone) {
+    const DWORD spent = ::GetTickCount() - start;
+    if (spent >= patience || ::WaitForSingleObject(change, patience - spent) != WAIT_OBJECT_0) break;
+    gone = !Exists(file);
+    (void)::FindNextChangeNotification(change);
+  }
+  (void)::FindCloseChangeNotification(change);
+  return gone;
+}
+
 int CountFiles(const std::wstring& directory) {
   WIN32_FIND_DATAW found;
   HANDLE find = ::FindFirstFileW((directory + L"\\*").c_str(), &found);
@@ -502,6 +522,7 @@ TEST_F(SetupUiTest, ASilentUninstallationWaitsForItsButtonAndEndsByItself) {
   LetGo();
   EXPECT_EQ(0u, ExitCode(&setup));
   EXPECT_EQ(before_, ExtractionDirectories());
+  EXPECT_TRUE(WaitUntilGone(copy)) << "the uninstaller's own file stayed";
 }
 
 // Repair and upgrade runs, like an uninstallation, show the uninstall
@@ -524,6 +545,10 @@ TEST_F(SetupUiTest, TheOtherModesShowTheUninstallTexts) {
     ::PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
     EXPECT_EQ(1602u, ExitCode(&setup));
     EXPECT_FALSE(Exists(Product(L"Five")));
+    // An uninstaller deletes its own file even when it did no work.
+    if (std::wstring(arguments) == L"/UNINSTALL") {
+      EXPECT_TRUE(WaitUntilGone(copy));
+    }
   }
 }
 
