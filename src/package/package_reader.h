@@ -95,6 +95,11 @@ class CPackageReader {
   // Writes one file entry's bytes to `target`, replacing what was there.
   bool WriteEntry(const PackageEntry& entry, const wchar_t* target) const;
 
+  // Writes one entry (its `path` from the list) below `destination`, making
+  // its directory unless it is `createdDirectory`, which then names it.
+  bool ExtractEntry(const PackageEntry& entry, const std::wstring& path,
+                    const wchar_t* destination, std::wstring* createdDirectory) const;
+
   // Where one file entry's bytes lie in the attached package; false for a
   // directory or a region outside it.
   bool EntryBytes(const PackageEntry& entry, const uint8_t** bytes, uint32_t* length) const;
@@ -106,8 +111,6 @@ class CPackageReader {
   ResultCode CheckList(const Region& region, PackageEntryList* entries, List* list) const;
   ResultCode ReadDirectory(const Region& region, uint32_t directory, size_t pathLength,
                            const Record* self, PackageEntryList* entries) const;
-  bool ExtractEntry(const PackageEntry& entry, const std::wstring& path,
-                    const wchar_t* destination, std::wstring* createdDirectory) const;
   bool Contains(const PackageEntry& entry) const;
 
   const uint8_t* bytes_ = nullptr;

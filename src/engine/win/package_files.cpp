@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "base/ascii.h"
-#include "base/file_system.h"
+#include "base/win/file_names.h"
 #include "base/win/system_error.h"
 #include "engine/win/private_directory.h"
 
@@ -29,12 +29,6 @@ bool FullPath(const wchar_t* path, std::wstring* full) {
   if (length == 0 || length >= full->size()) return false;
   full->resize(length);
   return true;
-}
-
-bool StartsWithIgnoringCase(const std::wstring& text, const std::wstring& prefix) {
-  return !prefix.empty() && text.size() >= prefix.size() &&
-         ::CompareStringOrdinal(text.c_str(), static_cast<int>(prefix.size()), prefix.c_str(),
-                                static_cast<int>(prefix.size()), TRUE) == CSTR_EQUAL;
 }
 
 // The last name of a directory path that ends with a backslash, as ASCII;
@@ -222,16 +216,7 @@ ResultCode CPackageFiles::ExtractEntries(const std::vector<size_t>& entries) {
     if (extracted_[i]) continue;
     const PackageEntry& entry = entries_[i];
     if (entries_.GetPath(entry, &path) != kOk) return kErrNoMemory;
-    const std::wstring target = root_ + path;
-    const std::wstring directory = target.substr(0, target.find_last_of(L'\\') + 1);
-    if (directory != created) {
-      if (CreateDirectoryChain(directory.c_str()) != kOk) {
-        result = kErrGeneral;
-        continue;
-      }
-      created = directory;
-    }
-    if (!entry.IsDirectory() && !reader_.WriteEntry(entry, target.c_str())) {
+    if (!reader_.ExtractEntry(entry, path, root_.c_str(), &created)) {
       result = kErrGeneral;
       continue;
     }
